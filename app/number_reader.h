@@ -1,0 +1,23 @@
+// Reading reals from standard input: the 128-byte line buffer filled by the keyboard line input,
+// and the pending I/O error of the statement being run.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern uint16_t PendingIoError;
+
+// Converts a whole token; false when it is not a valid real (or lies beyond the double range).
+bool ConvertReal(std::string_view token, double& value);
+
+// Reads one real; on a malformed token sets PendingIoError to 106 and gives 0.0. While an error
+// is pending, gives 0.0 without reading.
+double ReadReal();
+
+// Empties the line buffer (program start).
+void ResetNumberReader();
+
+// Where lines come from; the keyboard line input unless a test sets another.
+using LineSource = std::size_t (*)(char* buffer, std::size_t capacity);
+void SetLineSource(LineSource source);

@@ -1,0 +1,18 @@
+// Ending the program from anywhere in the services or the program.
+#pragma once
+
+#include <string_view>
+
+// Thrown to unwind to the program entry, which returns Status as the exit status. Nothing is
+// cleaned up on the way: the screen stays as it is, as on a real exit.
+struct ProgramEnd {
+  int Status;
+};
+
+[[noreturn]] void EndProgram(int status);
+
+// The process's own standard output, which follows a redirection (the screen does not).
+void WriteProcessOutput(std::string_view text);
+
+// Tests and the replay tool capture the process output here instead; nullptr restores stdout.
+void CaptureProcessOutput(void (*sink)(std::string_view text));
