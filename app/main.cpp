@@ -1,3 +1,8 @@
 #include "app/program.h"
+#include "platform/device.h"
 
-int main() { return RunProgram(); }
+int main() {
+  int status = RunProgram();
+  CloseDevice();  // gives a terminal back as it was
+  return status;
+}

@@ -9,7 +9,9 @@ namespace {
 std::unique_ptr<Device> Current;
 }
 
-bool HaveDevice() { return Current != nullptr; }
+bool HaveDevice() {
+  return Current != nullptr;
+}
 
 Device& TheDevice() {
   if (!Current) {
@@ -24,6 +26,10 @@ Device& TheDevice() {
   return *Current;
 }
 
-void UseDevice(std::unique_ptr<Device> device) { Current = std::move(device); }
+void UseDevice(std::unique_ptr<Device> device) {
+  Current = std::move(device);
+}
 
-void CloseDevice() { Current.reset(); }
+void CloseDevice() {
+  Current.reset();
+}

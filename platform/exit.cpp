@@ -6,7 +6,9 @@ namespace {
 void (*Sink)(std::string_view) = nullptr;
 }
 
-void EndProgram(int status) { throw ProgramEnd{status}; }
+void EndProgram(int status) {
+  throw ProgramEnd{status};
+}
 
 void WriteProcessOutput(std::string_view text) {
   if (Sink) {
@@ -17,4 +19,6 @@ void WriteProcessOutput(std::string_view text) {
   std::fflush(stdout);
 }
 
-void CaptureProcessOutput(void (*sink)(std::string_view text)) { Sink = sink; }
+void CaptureProcessOutput(void (*sink)(std::string_view text)) {
+  Sink = sink;
+}

@@ -41,4 +41,6 @@ struct Screen {
 
 extern Screen TheScreen;
 
-inline void MarkScreenChanged() { ++TheScreen.Version; }
+inline void MarkScreenChanged() {
+  ++TheScreen.Version;
+}

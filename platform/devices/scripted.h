@@ -19,7 +19,7 @@ struct ScriptedOptions {
   int32_t StartTimeOfDay = 12 * 360000;  // hundredths since midnight at virtual time 0
   bool NoAdapter = false;
   bool AllocationFails = false;
-  std::string Directory;  // current directory for the driver look-up ("" = the process's own)
+  std::string Directory;    // current directory for the driver look-up ("" = the process's own)
   int64_t OversleepMs = 0;  // added to every timed wait, as a sluggish system would
 };
 
