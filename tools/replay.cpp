@@ -1,1 +1,245 @@
-int main() { return 0; }
+// matrix-plane-replay: runs the program on the scripted device and writes what a person would
+// have seen. See docs/replay.md.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/device.h"
+#include "platform/devices/scripted.h"
+#include "platform/exit.h"
+#include "platform/png.h"
+#include "platform/screen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ProcessOutput;
+void Capture(std::string_view text) {
+  ProcessOutput.append(text);
+}
+
+[[noreturn]] void Usage(const std::string& problem) {
+  std::cerr << "matrix-plane-replay: " << problem << "\n"
+            << "usage: matrix-plane-replay [--start HH:MM:SS.CC] [--adapter none] "
+               "[--driver-dir DIR] --keys FILE --out DIR\n";
+  std::exit(2);
+}
+
+[[noreturn]] void BadScript(const std::string& file, int line, const std::string& problem) {
+  std::cerr << file << ":" << line << ": " << problem << "\n";
+  std::exit(2);
+}
+
+std::optional<int32_t> ParseTimeOfDay(const std::string& text) {
+  unsigned h, m, s, c;
+  char tail;
+  if (std::sscanf(text.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &c, &tail) != 4) return {};
+  if (h > 23 || m > 59 || s > 59 || c > 99) return {};
+  return static_cast<int32_t>(((h * 60 + m) * 60 + s) * 100 + c);
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<std::string> Unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out.push_back(text[i]);
+      continue;
+    }
+    if (++i == text.size()) return {};
+    switch (text[i]) {
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'e':
+        out.push_back('\x1b');
+        break;
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case '\\':
+        out.push_back('\\');
+        break;
+      case 'x': {
+        int hi = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
+        int lo = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
+        if (hi < 0 || lo < 0) return {};
+        out.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        break;
+      }
+      default:
+        return {};
+    }
+  }
+  return out;
+}
+
+void LoadScript(ScriptedDevice& device, const std::string& file) {
+  std::ifstream in(file);
+  if (!in) Usage("cannot read the keys file " + file);
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    std::string rest = line.substr(start);
+
+    std::optional<int64_t> at;
+    if (rest[0] == '@') {
+      std::size_t end = rest.find_first_of(" \t");
+      std::string number_text = rest.substr(1, end == std::string::npos ? end : end - 1);
+      char* stop = nullptr;
+      double seconds = std::strtod(number_text.c_str(), &stop);
+      if (number_text.empty() || *stop != '\0' || !(seconds >= 0) || seconds > 1e9)
+        BadScript(file, number, "bad time '" + number_text + "'");
+      at = static_cast<int64_t>(seconds * 1000.0 + 0.5);
+      if (end == std::string::npos) BadScript(file, number, "a time needs an event after it");
+      rest = rest.substr(rest.find_first_not_of(" \t", end));
+    }
+
+    std::size_t word_end = rest.find_first_of(" \t");
+    std::string word = rest.substr(0, word_end);
+    std::string argument = word_end == std::string::npos ? "" : rest.substr(word_end + 1);
+    if (word == "text") {
+      auto codes = Unescape(argument);
+      if (!codes) BadScript(file, number, "bad escape in '" + argument + "'");
+      device.AddText(*codes, at);
+    } else if (word == "key") {
+      char* stop = nullptr;
+      long scan = std::strtol(argument.c_str(), &stop, 0);
+      if (argument.empty() || *stop != '\0' || scan < 0 || scan > 255)
+        BadScript(file, number, "a key needs a scan code 0..255");
+      device.AddKey(static_cast<uint8_t>(scan), at);
+    } else if (word == "break") {
+      device.AddBreak(at);
+    } else {
+      BadScript(file, number, "unknown event '" + word + "' (text, key or break)");
+    }
+  }
+}
+
+// The text screen as UTF-8: cells hold Latin-1 codes; control codes show as '?'.
+std::string ScreenText(const Screen& screen) {
+  std::string out;
+  for (int row = 0; row < TextRows; ++row) {
+    std::string line;
+    for (int column = 0; column < TextColumns; ++column) {
+      uint8_t code = screen.Cells[static_cast<std::size_t>(row * TextColumns + column)];
+      if (code < 32 || code == 127) {
+        line.push_back('?');
+      } else if (code < 128) {
+        line.push_back(static_cast<char>(code));
+      } else {
+        line.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        line.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+      }
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\n";
+  }
+  return out;
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+  if (!out) std::cerr << "matrix-plane-replay: cannot write " << path << "\n";
+}
+
+fs::path OwnDirectory() {
+  std::error_code error;
+  fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::current_path() : self.parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ScriptedOptions options;
+  std::string keys, out, driver_dir;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Usage(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--start") {
+      auto time = ParseTimeOfDay(value());
+      if (!time) Usage("--start takes HH:MM:SS.CC");
+      options.StartTimeOfDay = *time;
+    } else if (arg == "--adapter") {
+      if (value() != "none") Usage("--adapter takes only 'none'");
+      options.NoAdapter = true;
+    } else if (arg == "--driver-dir") {
+      driver_dir = value();
+    } else if (arg == "--keys") {
+      keys = value();
+    } else if (arg == "--out") {
+      out = value();
+    } else {
+      Usage("unknown argument " + arg);
+    }
+  }
+  if (keys.empty() || out.empty()) Usage("--keys and --out are required");
+  options.Directory = fs::absolute(driver_dir.empty() ? OwnDirectory() : fs::path(driver_dir));
+
+  std::error_code error;
+  fs::create_directories(out, error);
+  if (error) Usage("cannot create " + out + ": " + error.message());
+
+  auto owned = std::make_unique<ScriptedDevice>(options);
+  ScriptedDevice& device = *owned;
+  LoadScript(device, keys);
+
+  int displays = 0;
+  device.OnGraphicsWait = [&](const Screen& screen) {
+    fs::path file = fs::path(out) / ("display-" + std::to_string(++displays) + ".png");
+    if (!WritePng(file.string(), screen.Width, screen.Height, screen.Pixels.data(), screen.Palette))
+      std::cerr << "matrix-plane-replay: cannot write " << file << "\n";
+  };
+  std::string calls;
+  SetServiceLog([&](const std::string& call) {
+    calls += std::to_string(device.VirtualMs()) + " " + call + "\n";
+  });
+  CaptureProcessOutput(Capture);
+  UseDevice(std::move(owned));
+
+  int status;
+  try {
+    status = RunProgram();
+  } catch (const ScriptExhausted&) {
+    std::cerr << "matrix-plane-replay: the program waits for a key at " << device.VirtualMs()
+              << " ms and the keys file has none left\n";
+    status = 2;
+  }
+
+  WriteFile(fs::path(out) / "screen.txt", ScreenText(TheScreen));
+  WriteFile(fs::path(out) / "stdout.txt", ProcessOutput);
+  WriteFile(fs::path(out) / "calls.log", calls);
+  CaptureProcessOutput(nullptr);
+  return status;
+}

@@ -1,0 +1,71 @@
+// Runs the whole program, or just the services, on the scripted device.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "platform/console.h"
+#include "platform/device.h"
+#include "platform/devices/scripted.h"
+#include "platform/exit.h"
+#include "platform/screen.h"
+
+#ifndef MATRIX_PLANE_BUILD_DIR
+#define MATRIX_PLANE_BUILD_DIR "."
+#endif
+
+inline std::string& CapturedOutput() {
+  static std::string text;
+  return text;
+}
+
+// Installs a fresh scripted device (finding the driver in the build directory unless the options
+// say otherwise) and captures the process output.
+inline ScriptedDevice& InstallScriptedDevice(ScriptedOptions options = {}) {
+  if (options.Directory.empty()) options.Directory = MATRIX_PLANE_BUILD_DIR;
+  auto device = std::make_unique<ScriptedDevice>(options);
+  ScriptedDevice& ref = *device;
+  UseDevice(std::move(device));
+  CapturedOutput().clear();
+  CaptureProcessOutput([](std::string_view text) { CapturedOutput().append(text); });
+  SetServiceLog(nullptr);
+  return ref;
+}
+
+// A text screen row with trailing blanks removed.
+inline std::string ScreenRow(int row) {
+  std::string line(reinterpret_cast<const char*>(TheScreen.Cells.data()) + row * TextColumns,
+                   TextColumns);
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line;
+}
+
+struct ProgramRun {
+  int Status = -1;
+  bool Exhausted = false;        // the program waited for a key the script did not have
+  std::string Output;            // the process output
+  std::vector<Screen> Displays;  // the graphics screen at each final key wait
+  std::vector<std::string> Calls;
+  int64_t VirtualMs = 0;
+};
+
+inline ProgramRun RunProgramWith(const std::function<void(ScriptedDevice&)>& script,
+                                 ScriptedOptions options = {}) {
+  ScriptedDevice& device = InstallScriptedDevice(options);
+  script(device);
+  ProgramRun run;
+  device.OnGraphicsWait = [&](const Screen& screen) { run.Displays.push_back(screen); };
+  SetServiceLog([&](const std::string& call) { run.Calls.push_back(call); });
+  try {
+    run.Status = RunProgram();
+  } catch (const ScriptExhausted&) {
+    run.Exhausted = true;
+  }
+  SetServiceLog(nullptr);
+  run.Output = CapturedOutput();
+  run.VirtualMs = device.VirtualMs();
+  return run;
+}

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+const std::string First = "Enter first row of matrix: ";
+const std::string Second = "Enter 2nd row of matrix: ";
+
+// The entry labels of a display, in drawing order.
+std::vector<std::string> Entries(const Screen& display) {
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < 4 && i < display.Texts.size(); ++i)
+    texts.push_back(display.Texts[i].Text);
+  return texts;
+}
+
+TEST(ProgramTest, FourZerosAtTheFirstPromptEndAtOnce) {
+  ProgramRun run = RunProgramWith([](ScriptedDevice& d) { d.AddText("0 0\r0 0\r"); });
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_TRUE(run.Displays.empty());
+  EXPECT_EQ(run.Output, "");
+  EXPECT_EQ(ScreenRow(0), First + "0 0");
+  EXPECT_EQ(ScreenRow(1), Second + "0 0");
+  EXPECT_FALSE(TheScreen.Graphics);
+}
+
+TEST(ProgramTest, NegativeZeroAndZeroWithExponentCountAsZero) {
+  for (const char* rows : {"-0 0e3\r0.0 .\r", "-0 -.\r0 1e-400\r", "+0 -0e-5\r$ 0\r"}) {
+    ProgramRun run = RunProgramWith([&](ScriptedDevice& d) { d.AddText(rows); });
+    if (std::string(rows).find('$') != std::string::npos) {
+      EXPECT_EQ(run.Status, 106) << rows;  // "$" alone is no number
+    } else {
+      EXPECT_EQ(run.Status, 0) << rows;
+      EXPECT_TRUE(run.Displays.empty()) << rows;
+    }
+  }
+}
+
+TEST(ProgramTest, FourNumbersOnTheFirstLineFillBothRows) {
+  ProgramRun run = RunProgramWith([](ScriptedDevice& d) {
+    d.AddText("1 2 3 4\r");
+    d.AddText("x");
+    d.AddText("0 0 0 0\r");
+  });
+  EXPECT_EQ(run.Status, 0);
+  ASSERT_EQ(run.Displays.size(), 1u);
+  EXPECT_EQ(Entries(run.Displays[0]), (std::vector<std::string>{"1.0", "2.0", "3.0", "4.0"}));
+  EXPECT_EQ(ScreenRow(0), First + "0 0 0 0");
+  EXPECT_EQ(ScreenRow(1), Second);  // written, and the numbers came from the buffer
+}
+
+TEST(ProgramTest, ThirdNumberOnTheFirstLineIsTakenAndTheFourthAwaited) {
+  ProgramRun run = RunProgramWith([](ScriptedDevice& d) { d.AddText("1 2 3\r"); });
+  EXPECT_TRUE(run.Exhausted);
+  EXPECT_EQ(ScreenRow(0), First + "1 2 3");
+  EXPECT_EQ(ScreenRow(1), Second);
+}
+
+TEST(ProgramTest, LeftoversFeedTheNextMatrix) {
+  ProgramRun run = RunProgramWith([](ScriptedDevice& d) {
+    d.AddText("1 2 3 4 5\r");
+    d.AddText("x");
+    d.AddText("6\r");
+    d.AddText("7 8\r");
+    d.AddText("x");
+    d.AddText("0 0 0 0\r");
+  });
+  EXPECT_EQ(run.Status, 0);
+  ASSERT_EQ(run.Displays.size(), 2u);
+  EXPECT_EQ(Entries(run.Displays[1]), (std::vector<std::string>{"5.0", "6.0", "7.0", "8.0"}));
+}
+
+TEST(ProgramTest, NumbersOnSeparateLinesAndEmptyLinesBetween) {
+  ProgramRun run = RunProgramWith([](ScriptedDevice& d) {
+    d.AddText("1\r");
+    d.AddText("\r");
+    d.AddText("2\r");
+    d.AddText("0\r");
+    d.AddText("0.001\r");
+    d.AddText("x");
+    d.AddText("0 0 0 0\r");
+  });
+  EXPECT_EQ(run.Status, 0);
+  ASSERT_EQ(run.Displays.size(), 1u);  // 0 0.001 is not all zero
+  EXPECT_EQ(ScreenRow(0), First + "1");
+  EXPECT_EQ(ScreenRow(1), "");
+  EXPECT_EQ(ScreenRow(2), "2");
+  EXPECT_EQ(ScreenRow(3), Second + "0");
+}
+
+TEST(ProgramTest, MalformedTokenEndsWithRuntimeError106BeforeTheNextPrompt) {
+  ProgramRun run = RunProgramWith([](ScriptedDevice& d) { d.AddText("abc 5\r"); });
+  EXPECT_EQ(run.Status, 106);
+  EXPECT_EQ(run.Output, "Runtime error 106 at 0000:0064.\n");
+  EXPECT_EQ(ScreenRow(0), First + "abc 5");
+  EXPECT_EQ(ScreenRow(1), "");
+}
+
+TEST(ProgramTest, EachReadStatementHasItsOwnLocation) {
+  ProgramRun run = RunProgramWith([](ScriptedDevice& d) { d.AddText("1 2 3 1,5\r"); });
+  EXPECT_EQ(run.Status, 106);
+  EXPECT_EQ(run.Output, "Runtime error 106 at 0000:00BA.\n");
+}
+
+TEST(ProgramTest, MalformedTokensTable) {
+  for (const char* token :
+       {"1,5", "1.5x", "1.2.3", "e5", "1e", "1E+", "--5", "1e4999", "1e400", "-1e309", "\xe9"}) {
+    ProgramRun run =
+        RunProgramWith([&](ScriptedDevice& d) { d.AddText(std::string(token) + "\r"); });
+    EXPECT_EQ(run.Status, 106) << token;
+    EXPECT_EQ(run.Output.substr(0, 18), "Runtime error 106 ") << token;
+  }
+}
+
+TEST(ProgramTest, WithoutAnAdapterTheNextPromptFollowsTheMessage) {
+  ScriptedOptions options;
+  options.NoAdapter = true;
+  ProgramRun run =
+      RunProgramWith([](ScriptedDevice& d) { d.AddText("1 0 0 1\r0 0 0 0\r"); }, options);
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_TRUE(run.Displays.empty());
+  EXPECT_EQ(ScreenRow(1), Second + "Graphics initialisation failed." + First + "0 0 0 0");
+}
+
+TEST(ProgramTest, DriverMissingOrMemoryShortAlsoFailGracefully) {
+  ScriptedOptions missing;
+  missing.Directory = "/nonexistent/matrix-plane";
+  ScriptedOptions short_of_memory;
+  short_of_memory.AllocationFails = true;
+  for (const ScriptedOptions& options : {missing, short_of_memory}) {
+    ProgramRun run =
+        RunProgramWith([](ScriptedDevice& d) { d.AddText("1 0 0 1\r0 0 0 0\r"); }, options);
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(ScreenRow(1), Second + "Graphics initialisation failed." + First + "0 0 0 0");
+  }
+}
+
+TEST(ProgramTest, BreakAtAPromptEndsWith255) {
+  ProgramRun run = RunProgramWith([](ScriptedDevice& d) {
+    d.AddText("1 ");
+    d.AddBreak();
+  });
+  EXPECT_EQ(run.Status, 255);
+  EXPECT_EQ(ScreenRow(0), First + "1 ^C");
+}
+
+TEST(ProgramTest, BreakDuringTheDisplayEndsAtTheFinalKeyWithGraphicsStillOn) {
+  ProgramRun run = RunProgramWith([](ScriptedDevice& d) {
+    d.AddText("2 0 0 2\r");
+    d.AddBreak(3000);
+  });
+  EXPECT_EQ(run.Status, 255);
+  EXPECT_TRUE(TheScreen.Graphics);
+  EXPECT_LT(run.VirtualMs, 3100);  // the break hurried the trace
+}
+
+TEST(ProgramTest, ADisplayTakesAboutElevenSecondsAndReturnsToTheBlankedPrompt) {
+  ProgramRun run = RunProgramWith([](ScriptedDevice& d) {
+    d.AddText("1 0\r");
+    d.AddText("0 1\r");
+    d.AddText("q");
+    d.AddText("0 0 0 0\r");
+  });
+  EXPECT_EQ(run.Status, 0);
+  ASSERT_EQ(run.Displays.size(), 1u);
+  EXPECT_GE(run.VirtualMs, 10900);
+  EXPECT_LE(run.VirtualMs, 11100);
+  // Text mode again: the screen was blanked, the prompt at the top.
+  EXPECT_EQ(ScreenRow(0), First + "0 0 0 0");
+  EXPECT_EQ(ScreenRow(1), Second);
+}
+
+}  // namespace
