@@ -14,6 +14,8 @@ Real48 Real48FromInt(int64_t value);  // exact for |value| < 2^40
 Real48 Real48FromExtended(long double value);
 long double Real48ToExtended(Real48 value);  // exact
 
+// Each operation rounds its exact result once, like the conversion above. Magnitudes from 2^127
+// up, infinities and division by zero saturate to the largest finite value; NaN gives 0.
 Real48 Real48Add(Real48 a, Real48 b);
 Real48 Real48Sub(Real48 a, Real48 b);
 Real48 Real48Mul(Real48 a, Real48 b);
