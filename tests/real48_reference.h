@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
@@ -114,6 +115,23 @@ inline long double Div(long double a, long double b) {
   const Ratio y = ToRatio(b);
   return RoundRatio(x.Negative != y.Negative, x.Numerator * y.Denominator,
                     x.Denominator * y.Numerator);
+}
+
+// The six bytes of a value that a 6-byte real holds exactly, built from the layout's definition.
+inline std::array<uint8_t, 6> Encode(long double x) {
+  std::array<uint8_t, 6> bytes{};
+  if (x == 0) return bytes;
+  int exponent = 0;
+  const long double fraction = std::frexp(std::fabs(x), &exponent);  // x = fraction * 2^exponent
+  const auto significand = static_cast<uint64_t>(std::ldexp(fraction, 40));
+  if (std::ldexp(static_cast<long double>(significand), exponent - 40) != std::fabs(x)) {
+    throw std::invalid_argument("not a 6-byte real value");
+  }
+  bytes[0] = static_cast<uint8_t>(exponent - 1 + 129);
+  for (std::size_t i = 1; i <= 5; ++i)
+    bytes[i] = static_cast<uint8_t>(significand >> (8 * (i - 1)));
+  bytes[5] = static_cast<uint8_t>((bytes[5] & 0x7F) | (x < 0 ? 0x80 : 0));
+  return bytes;
 }
 
 }  // namespace reference
