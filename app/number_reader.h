@@ -8,16 +8,18 @@
 
 extern uint16_t PendingIoError;
 
-// Converts a whole token; false when it is not a valid real (or lies beyond the double range).
+// Converts a whole token; false (and value 0.0) when it is not a valid real or lies beyond the
+// double range.
 bool ConvertReal(std::string_view token, double& value);
 
 // Reads one real; on a malformed token sets PendingIoError to 106 and gives 0.0. While an error
 // is pending, gives 0.0 without reading.
 double ReadReal();
 
-// Empties the line buffer (program start).
+// Empties the line buffer and clears the pending error (program start).
 void ResetNumberReader();
 
-// Where lines come from; the keyboard line input unless a test sets another.
+// Where lines come from; the keyboard line input unless a test sets another (nullptr: the keyboard
+// again). A source returns the number of bytes stored, at most capacity (128).
 using LineSource = std::size_t (*)(char* buffer, std::size_t capacity);
 void SetLineSource(LineSource source);
