@@ -1,4 +1,380 @@
-#include "platform/device.h"
+// The terminal device: the program in the terminal it was started from (over SSH too). Text mode is
+// the terminal itself; the graphics frame is shown in braille on the alternate screen. Keys are
+// read in raw mode from /dev/tty; the process's standard output is never touched.
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
-// Placeholder until the device is written: never available.
-std::unique_ptr<Device> OpenTerminalDevice() { return nullptr; }
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/devices/terminal_render.h"
+#include "platform/screen.h"
+
+namespace {
+
+// What the signal handlers and the exit paths need, at file scope because a handler can reach
+// nothing else. Everything a handler touches is written only with async-signal-safe calls.
+int TtyFd = -1;
+termios SavedModes;
+volatile sig_atomic_t RawActive = 0;        // the saved modes still have to be put back
+volatile sig_atomic_t AlternateActive = 0;  // the alternate screen is showing
+volatile sig_atomic_t PlainTerminal = 0;    // no escape sequences (TERM unset or dumb)
+volatile sig_atomic_t BreakPending = 0;
+volatile sig_atomic_t ResizePending = 0;
+int WakeRead = -1, WakeWrite = -1;  // the self-pipe that ends a poll when a signal came
+
+constexpr int64_t EscapeWaitMs = 30;  // how long a lone ESC waits for the rest of a sequence
+constexpr std::size_t HeldTextLimit = 1024;
+
+void WriteRaw(int fd, const char* data, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = write(fd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal is gone; nothing more to do
+    }
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+template <std::size_t N>
+void WriteLiteral(int fd, const char (&text)[N]) {
+  WriteRaw(fd, text, N - 1);
+}
+
+// Gives the terminal back as it was; safe to call twice and from a signal handler. CAN first ends
+// any escape sequence a frame was cut off in.
+void RestoreTerminal() {
+  if (!RawActive) return;
+  RawActive = 0;
+  if (!PlainTerminal) {
+    if (AlternateActive) WriteLiteral(TtyFd, "\x18\x1b[?7h\x1b[?1049l");
+    WriteLiteral(TtyFd, "\x18\x1b[?25h");
+  }
+  AlternateActive = 0;
+  tcsetattr(TtyFd, TCSADRAIN, &SavedModes);
+}
+
+void RestoreAtExit() {
+  RestoreTerminal();
+}
+
+void Wake() {
+  int saved = errno;
+  char byte = 0;
+  [[maybe_unused]] ssize_t n = write(WakeWrite, &byte, 1);
+  errno = saved;
+}
+
+void OnInterrupt(int) {
+  BreakPending = 1;
+  Wake();
+}
+
+void OnResize(int) {
+  ResizePending = 1;
+  Wake();
+}
+
+// Termination and crash signals: the terminal first, then the signal's own action (the handler is
+// installed with SA_RESETHAND, so the re-raised signal is delivered as default on return).
+void OnFatal(int signal) {
+  RestoreTerminal();
+  raise(signal);
+}
+
+constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+struct SavedAction {
+  int Signal;
+  struct sigaction Action;
+};
+std::vector<SavedAction> SavedActions;
+
+void Install(int signal, void (*handler)(int), int flags) {
+  struct sigaction old {};
+  sigaction(signal, nullptr, &old);
+  // A signal ignored at start (nohup, a background job) stays ignored.
+  if (old.sa_handler == SIG_IGN && signal != SIGWINCH) return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = flags;
+  sigaction(signal, &action, nullptr);
+  SavedActions.push_back({signal, old});
+}
+
+int64_t MonotonicMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
+}
+
+bool LocaleIsUtf8() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  std::string saved = current ? current : "C";
+  bool utf8 = false;
+  if (std::setlocale(LC_CTYPE, "") != nullptr)
+    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, saved.c_str());
+  return utf8;
+}
+
+class TerminalDevice final : public Device {
+ public:
+  explicit TerminalDevice(bool graphics) : GraphicsPossible(graphics) { ReadSize(); }
+  ~TerminalDevice() override;
+
+  bool HasGraphics() override { return GraphicsPossible; }
+  void TextWritten(std::string_view bytes) override;
+  void TextCleared() override;
+  void ModeChanged() override;
+  void Present(const Screen& screen) override;
+  int FrameIntervalMs() const override { return 33; }
+  void WaitInput(int64_t timeoutMs, InputSink& sink) override;
+  int64_t NowMs() override { return MonotonicMs(); }
+  int32_t LocalTimeOfDay() override;
+  // BEL goes out with the text that holds it.
+  void Beep() override {}
+
+ private:
+  void Send(const std::string& bytes) { WriteRaw(TtyFd, bytes.data(), bytes.size()); }
+  void ReadSize();
+  void Draw(const Screen& screen);
+  void TakeSignals(InputSink& sink, bool& delivered);
+  void ReadKeys(InputSink& sink, bool& delivered);
+
+  const bool GraphicsPossible;
+  bool InGraphics = false;
+  bool TtyGone = false;
+  uint8_t PreviousCode = '\n';  // the last text code sent; the terminal starts on a fresh line
+  std::string HeldText;         // text written while graphics showed, for after the restore
+  int Columns = 80, Rows = 24, CellWidth = 0, CellHeight = 0;
+  const Screen* Shown = nullptr;  // the screen last presented, for a redraw after a resize
+  BrailleFrame Frame;
+  KeyDecoder Decoder;
+  int64_t EscapeDeadline = 0;
+  std::string Out;
+  std::vector<InputEvent> Events;
+};
+
+TerminalDevice::~TerminalDevice() {
+  RestoreTerminal();
+  // What was written on the graphics screen (the "^C" of a Ctrl-Break) stays readable.
+  if (!HeldText.empty()) {
+    Out.clear();
+    AppendTextOutput(HeldText, PreviousCode, !PlainTerminal, Out);
+    Send(Out);
+  }
+  for (auto it = SavedActions.rbegin(); it != SavedActions.rend(); ++it)
+    sigaction(it->Signal, &it->Action, nullptr);
+  SavedActions.clear();
+  close(WakeRead);
+  close(WakeWrite);
+  close(TtyFd);
+  WakeRead = WakeWrite = TtyFd = -1;
+}
+
+void TerminalDevice::ReadSize() {
+  winsize size{};
+  if (ioctl(TtyFd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    Columns = size.ws_col;
+    Rows = size.ws_row;
+    CellWidth = size.ws_xpixel / size.ws_col;
+    CellHeight = size.ws_ypixel / size.ws_row;
+  }
+  Frame.Reset(FitFrame(Columns, Rows, CellWidth, CellHeight));
+}
+
+void TerminalDevice::TextWritten(std::string_view bytes) {
+  if (InGraphics) {
+    HeldText.append(bytes.substr(0, HeldTextLimit - std::min(HeldText.size(), HeldTextLimit)));
+    return;
+  }
+  Out.clear();
+  AppendTextOutput(bytes, PreviousCode, !PlainTerminal, Out);
+  Send(Out);
+}
+
+void TerminalDevice::TextCleared() {
+  if (InGraphics) return;
+  if (PlainTerminal) {
+    // Nothing can clear a dumb terminal; at least start afresh on a new line.
+    if (PreviousCode != '\n') Send("\r\n");
+  } else {
+    Send("\x1b[H\x1b[2J");
+  }
+  PreviousCode = '\n';
+}
+
+void TerminalDevice::ModeChanged() {
+  if (TheScreen.Graphics == InGraphics) return;
+  InGraphics = TheScreen.Graphics;
+  if (InGraphics) {
+    // Alternate screen, cursor hidden, no autowrap: a cell in the last column never scrolls.
+    AlternateActive = 1;
+    Send("\x1b[?1049h\x1b[?25l\x1b[?7l");
+    HeldText.clear();
+    Frame.Reset(Frame.Layout());
+  } else {
+    Send("\x1b[?7h\x1b[?1049l\x1b[?25h");
+    AlternateActive = 0;
+    HeldText.clear();
+    TextCleared();
+  }
+}
+
+void TerminalDevice::Draw(const Screen& screen) {
+  Shown = &screen;
+  Frame.Render(screen);
+  Out.clear();
+  Frame.AppendChanges(Out);
+  if (!Out.empty()) Send(Out);  // the whole frame in one write
+}
+
+void TerminalDevice::Present(const Screen& screen) {
+  if (ResizePending) {
+    ResizePending = 0;
+    ReadSize();
+  }
+  if (InGraphics && screen.Graphics) Draw(screen);
+}
+
+int32_t TerminalDevice::LocalTimeOfDay() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  tm local{};
+  localtime_r(&t.tv_sec, &local);
+  return ((local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 100 +
+         static_cast<int32_t>(t.tv_nsec / 10000000);
+}
+
+void TerminalDevice::TakeSignals(InputSink& sink, bool& delivered) {
+  if (BreakPending) {
+    BreakPending = 0;
+    sink.Deliver({InputKind::Break, 0, 0});
+    delivered = true;
+  }
+  if (ResizePending) {
+    ResizePending = 0;
+    ReadSize();
+    if (InGraphics && Shown != nullptr) Draw(*Shown);  // the whole frame at the new size
+  }
+  if (TtyGone) {
+    // The terminal hung up: nobody can type any more, so end as Ctrl-Break would.
+    sink.Deliver({InputKind::Break, 0, 0});
+    delivered = true;
+  }
+}
+
+void TerminalDevice::ReadKeys(InputSink& sink, bool& delivered) {
+  uint8_t buffer[256];
+  ssize_t n = read(TtyFd, buffer, sizeof buffer);
+  if (n <= 0) {
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) TtyGone = true;
+    return;
+  }
+  Events.clear();
+  for (ssize_t i = 0; i < n; ++i) Decoder.Feed(buffer[i], Events);
+  EscapeDeadline = MonotonicMs() + EscapeWaitMs;
+  for (const InputEvent& event : Events) sink.Deliver(event);
+  if (!Events.empty()) delivered = true;
+}
+
+void TerminalDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
+  const int64_t start = MonotonicMs();
+  bool delivered = false;
+  for (;;) {
+    TakeSignals(sink, delivered);
+    int64_t now = MonotonicMs();
+    if (Decoder.Pending() && now >= EscapeDeadline) {
+      Events.clear();
+      Decoder.Flush(Events);
+      for (const InputEvent& event : Events) sink.Deliver(event);
+      if (!Events.empty()) delivered = true;
+    }
+    if (delivered || TtyGone) return;
+    int64_t wait = timeoutMs < 0 ? -1 : std::max<int64_t>(0, start + timeoutMs - now);
+    if (Decoder.Pending() && (wait < 0 || EscapeDeadline - now < wait)) wait = EscapeDeadline - now;
+    pollfd fds[2] = {{TtyFd, POLLIN, 0}, {WakeRead, POLLIN, 0}};
+    int ready = poll(fds, 2, static_cast<int>(std::min<int64_t>(wait, INT_MAX)));
+    if (ready > 0) {
+      if (fds[1].revents & POLLIN) {
+        char drain[64];
+        while (read(WakeRead, drain, sizeof drain) > 0) {
+        }
+      }
+      if (fds[0].revents & POLLIN)
+        ReadKeys(sink, delivered);
+      else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+        TtyGone = true;
+    } else if (ready < 0 && errno != EINTR) {
+      return;
+    }
+    if (delivered) continue;  // once more round for a Break that came meanwhile
+    if (timeoutMs >= 0 && MonotonicMs() - start >= timeoutMs && !Decoder.Pending()) return;
+    if (timeoutMs == 0) return;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Device> OpenTerminalDevice() {
+  int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  termios modes{};
+  int pipeFds[2];
+  if (tcgetattr(fd, &modes) != 0 || pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  TtyFd = fd;
+  WakeRead = pipeFds[0];
+  WakeWrite = pipeFds[1];
+
+  const char* term = std::getenv("TERM");
+  PlainTerminal = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
+  const bool graphics = !PlainTerminal && LocaleIsUtf8();
+
+  // Saved once: a second device in the same run must not take the raw modes for the original.
+  static bool saved = false;
+  if (!saved) {
+    SavedModes = modes;
+    saved = true;
+    std::atexit(RestoreAtExit);
+  }
+  // Raw input: no echo, no line discipline, no signals from keys (Ctrl-C arrives as code 3),
+  // no flow control (Ctrl-S is a line-editing key). Output processing stays as the user had it.
+  termios raw = SavedModes;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+
+  BreakPending = 0;
+  ResizePending = 0;
+  Install(SIGINT, OnInterrupt, SA_RESTART);
+  Install(SIGWINCH, OnResize, SA_RESTART);
+  for (int signal : FatalSignals) Install(signal, OnFatal, static_cast<int>(SA_RESETHAND));
+
+  RawActive = 1;
+  tcsetattr(fd, TCSADRAIN, &raw);
+  return std::make_unique<TerminalDevice>(graphics);
+}

@@ -1,0 +1,438 @@
+#include "platform/devices/terminal_render.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "platform/screen.h"
+
+namespace {
+
+constexpr uint8_t EscapeCode = 0x1b;
+
+InputEvent Key(uint8_t code) {
+  return {InputKind::Key, code, 0};
+}
+InputEvent Scan(uint8_t scan) {
+  return {InputKind::Key, 0, scan};
+}
+
+// The keys of the final byte shared by ESC [ x and ESC O x; 0 for none.
+uint8_t CursorKeyScan(uint8_t final) {
+  switch (final) {
+    case 'A':
+      return ScanCode::Up;
+    case 'B':
+      return ScanCode::Down;
+    case 'C':
+      return ScanCode::Right;
+    case 'D':
+      return ScanCode::Left;
+    case 'H':
+      return ScanCode::Home;
+    case 'F':
+      return ScanCode::End;
+    case 'P':
+      return ScanCode::F1;
+    case 'Q':
+      return ScanCode::F1 + 1;
+    case 'R':
+      return ScanCode::F1 + 2;
+    case 'S':
+      return ScanCode::F1 + 3;
+    default:
+      return 0;
+  }
+}
+
+// ESC [ n ~ as the VT220 and xterm number their editing and function keys.
+uint8_t TildeKeyScan(int n) {
+  switch (n) {
+    case 1:
+    case 7:
+      return ScanCode::Home;
+    case 2:
+      return ScanCode::Insert;
+    case 3:
+      return ScanCode::Delete;
+    case 4:
+    case 8:
+      return ScanCode::End;
+    case 5:
+      return ScanCode::PageUp;
+    case 6:
+      return ScanCode::PageDown;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return static_cast<uint8_t>(ScanCode::F1 + n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return static_cast<uint8_t>(ScanCode::F1 + 5 + n - 17);
+    case 23:
+      return ScanCode::F11;
+    case 24:
+      return ScanCode::F12;
+    default:
+      return 0;
+  }
+}
+
+// What the PC showed for the control codes, so that a stray one is visible and harmless.
+constexpr std::array<uint16_t, 32> ControlGlyphs = {
+    0x0020, 0x263a, 0x263b, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25d8, 0x25cb, 0x25d9,
+    0x2642, 0x2640, 0x266a, 0x266b, 0x263c, 0x25ba, 0x25c4, 0x2195, 0x203c, 0x00b6, 0x00a7,
+    0x25ac, 0x21a8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221f, 0x2194, 0x25b2, 0x25bc};
+
+constexpr uint32_t BrailleBlank = 0x2800;
+// Braille dot bits by dot row (0..3) and dot column (0..1) within a cell.
+constexpr uint8_t DotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+
+void AppendNumber(int n, std::string& out) {
+  char digits[12];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (length > 0) out += digits[--length];
+}
+
+// For each of `pixels` source positions the dots it lights, so that every dot covers at least one
+// pixel and every pixel reaches at least one dot: shrinking, each pixel falls in exactly one dot;
+// growing, each dot shows the pixel under it.
+void MapAxis(int pixels, int dots, std::vector<int>& first, std::vector<int>& count) {
+  first.resize(static_cast<std::size_t>(pixels));
+  count.resize(static_cast<std::size_t>(pixels));
+  const int64_t p = pixels, d = dots;
+  for (int64_t i = 0; i < p; ++i) {
+    auto at = static_cast<std::size_t>(i);
+    if (d <= p) {
+      first[at] = static_cast<int>(i * d / p);
+      count[at] = 1;
+    } else {
+      int64_t a = (i * d + p - 1) / p, b = ((i + 1) * d + p - 1) / p;
+      first[at] = static_cast<int>(a);
+      count[at] = static_cast<int>(b - a);
+    }
+  }
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(uint8_t byte, std::vector<InputEvent>& out) {
+  switch (State) {
+    case Ground:
+      break;
+    case Escape:
+      if (byte == '[' || byte == 'O') {
+        State = byte == '[' ? Csi : Ss3;
+        Sequence.assign(1, static_cast<char>(byte));
+        return;
+      }
+      out.push_back(Key(EscapeCode));  // Esc, then whatever came with it (Alt+key)
+      State = Ground;
+      break;
+    case Csi:
+      if (byte >= 0x20 && byte <= 0x3f) {
+        if (Sequence.size() < 32) Sequence += static_cast<char>(byte);
+        return;
+      }
+      State = Ground;
+      if (byte >= 0x40 && byte <= 0x7e) {
+        if (byte == '[' && Sequence == "[") {  // the Linux console's ESC [ [ A..E for F1..F5
+          State = LinuxFunction;
+          return;
+        }
+        Finish(byte, out);
+        return;
+      }
+      break;  // a broken sequence is dropped; the byte counts afresh
+    case Ss3:
+      if ((byte >= '0' && byte <= '9') || byte == ';') {  // modifiers some terminals add
+        if (Sequence.size() < 32) Sequence += static_cast<char>(byte);
+        return;
+      }
+      State = Ground;
+      if (byte >= 0x40 && byte <= 0x7e) {
+        if (uint8_t scan = CursorKeyScan(byte)) out.push_back(Scan(scan));
+        return;
+      }
+      break;
+    case LinuxFunction:
+      State = Ground;
+      if (byte >= 'A' && byte <= 'E') {
+        out.push_back(Scan(static_cast<uint8_t>(ScanCode::F1 + byte - 'A')));
+        return;
+      }
+      if (byte >= 0x40 && byte <= 0x7e) return;
+      break;
+    case Utf8:
+      if ((byte & 0xc0) == 0x80) {
+        CodePoint = CodePoint << 6 | (byte & 0x3fu);
+        if (--ContinuationBytes == 0) {
+          State = Ground;
+          // Only two-byte forms can be U+0080..U+00FF without being overlong.
+          if (CodePoint >= 0x80 && CodePoint <= 0xff && KeepCharacter)
+            out.push_back(Key(static_cast<uint8_t>(CodePoint)));
+        }
+        return;
+      }
+      State = Ground;  // a cut-off character is dropped
+      break;
+  }
+
+  if (byte == EscapeCode) {
+    State = Escape;
+    Sequence.clear();
+  } else if (byte == 3) {
+    out.push_back({InputKind::Break, 0, 0});  // Ctrl-C stands for Ctrl-Break here
+  } else if (byte == 127) {
+    out.push_back(Key(8));
+  } else if (byte == 0) {
+    out.push_back(Scan(3));  // Ctrl-@ had no character code on the PC either
+  } else if (byte < 0x80) {
+    out.push_back(Key(byte));
+  } else if (byte >= 0xc2 && byte <= 0xf4) {
+    State = Utf8;
+    KeepCharacter = byte <= 0xc3;
+    ContinuationBytes = byte < 0xe0 ? 1 : byte < 0xf0 ? 2 : 3;
+    CodePoint = byte & (byte < 0xe0 ? 0x1fu : byte < 0xf0 ? 0x0fu : 0x07u);
+  }
+  // Stray continuation bytes and invalid leads are ignored.
+}
+
+void KeyDecoder::Finish(uint8_t final, std::vector<InputEvent>& out) {
+  std::string_view params = std::string_view(Sequence).substr(1);
+  // Private reports (mouse, focus) and anything with intermediates are no keys.
+  if (!params.empty() && std::strchr("<=>?", params.front()) != nullptr) return;
+  if (std::any_of(params.begin(), params.end(), [](char c) { return c >= 0x20 && c <= 0x2f; }))
+    return;
+  int n = 0;
+  for (char c : params) {
+    if (c < '0' || c > '9' || n > 1000) break;
+    n = n * 10 + (c - '0');
+  }
+  uint8_t scan = 0;
+  if (final == '~') {
+    scan = TildeKeyScan(n);
+  } else if (final == 'Z') {
+    scan = ScanCode::ShiftTab;
+  } else {
+    scan = CursorKeyScan(final);
+  }
+  if (scan != 0) out.push_back(Scan(scan));
+}
+
+void KeyDecoder::Flush(std::vector<InputEvent>& out) {
+  if (State == Escape || State == Csi || State == Ss3 || State == LinuxFunction) {
+    out.push_back(Key(EscapeCode));
+    for (char c : Sequence) out.push_back(Key(static_cast<uint8_t>(c)));
+    if (State == LinuxFunction) out.push_back(Key('['));
+  }
+  State = Ground;
+  Sequence.clear();
+}
+
+uint32_t GlyphFor(uint8_t code) {
+  if (code < 32) return ControlGlyphs[code];
+  if (code == 127) return 0x2302;
+  if (code >= 128 && code < 160) return '?';
+  return code;
+}
+
+void AppendUtf8(uint32_t codePoint, std::string& out) {
+  auto put = [&out](uint32_t byte) { out += static_cast<char>(byte); };
+  if (codePoint < 0x80) {
+    put(codePoint);
+  } else if (codePoint < 0x800) {
+    put(0xc0 | codePoint >> 6);
+    put(0x80 | (codePoint & 0x3f));
+  } else {
+    put(0xe0 | codePoint >> 12);
+    put(0x80 | (codePoint >> 6 & 0x3f));
+    put(0x80 | (codePoint & 0x3f));
+  }
+}
+
+void AppendTextOutput(std::string_view text, uint8_t& previous, bool escapes, std::string& out) {
+  for (char c : text) {
+    auto code = static_cast<uint8_t>(c);
+    switch (code) {
+      case '\r':
+      case '\b':
+      case 7:
+        out += c;
+        break;
+      case '\n':
+        // A lone LF keeps the column; the terminal's own LF may return the carriage too.
+        if (previous == '\r' || !escapes)
+          out += '\n';
+        else
+          out +=
+              "\x1b"
+              "D";
+        break;
+      default:
+        if (code >= 32 && code < 127)
+          out += c;
+        else
+          AppendUtf8(GlyphFor(code), out);
+    }
+    previous = code;
+  }
+}
+
+FrameLayout FitFrame(int columns, int rows, int cellWidth, int cellHeight) {
+  FrameLayout fit;
+  fit.Columns = std::max(columns, 1);
+  fit.Rows = std::max(rows, 1);
+  double width = 1, height = 2;
+  if (cellWidth > 0 && cellHeight > 0) {
+    width = cellWidth;
+    height = cellHeight;
+  }
+  const double dotWidth = width / 2, dotHeight = height / 4;
+  // The frame filled a 4:3 monitor, whatever its pixel count.
+  int dotsWide = 2 * fit.Columns;
+  auto dotsHigh = static_cast<int>(std::lround(dotsWide * dotWidth * 3 / (4 * dotHeight)));
+  if (dotsHigh > 4 * fit.Rows) {
+    dotsHigh = 4 * fit.Rows;
+    dotsWide = std::min(2 * fit.Columns,
+                        static_cast<int>(std::lround(dotsHigh * dotHeight * 4 / (3 * dotWidth))));
+  }
+  fit.DotsWide = std::max(dotsWide, 1);
+  fit.DotsHigh = std::max(dotsHigh, 1);
+  fit.CellsWide = (fit.DotsWide + 1) / 2;
+  fit.CellsHigh = (fit.DotsHigh + 3) / 4;
+  fit.Left = (fit.Columns - fit.CellsWide) / 2;
+  fit.Top = (fit.Rows - fit.CellsHigh) / 2;
+  return fit;
+}
+
+void BrailleFrame::Reset(const FrameLayout& layout) {
+  Fit = layout;
+  Repaint = true;
+  MappedWidth = MappedHeight = -1;
+  Cells.assign(static_cast<std::size_t>(Fit.Columns * Fit.Rows), ' ');
+}
+
+void BrailleFrame::MapPixels(int width, int height) {
+  MapAxis(width, Fit.DotsWide, XFirst, XCount);
+  MapAxis(height, Fit.DotsHigh, YFirst, YCount);
+  MappedWidth = width;
+  MappedHeight = height;
+}
+
+void BrailleFrame::Render(const Screen& screen) {
+  const int columns = Fit.Columns;
+  Cells.assign(static_cast<std::size_t>(columns * Fit.Rows), ' ');
+  const int width = screen.Width, height = screen.Height;
+  if (width <= 0 || height <= 0 ||
+      screen.Pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    return;
+  if (width != MappedWidth || height != MappedHeight) MapPixels(width, height);
+
+  const auto cellsWide = static_cast<std::size_t>(Fit.CellsWide);
+  Dots.assign(cellsWide * static_cast<std::size_t>(Fit.CellsHigh), 0);
+  auto light = [&](std::size_t x, std::size_t y) {
+    for (int dy = YFirst[y], dyEnd = dy + YCount[y]; dy < dyEnd; ++dy) {
+      uint8_t* row = Dots.data() + static_cast<std::size_t>(dy / 4) * cellsWide;
+      for (int dx = XFirst[x], dxEnd = dx + XCount[x]; dx < dxEnd; ++dx)
+        row[dx / 2] |= DotBit[dy % 4][dx % 2];
+    }
+  };
+  const auto w = static_cast<std::size_t>(width);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+    const uint8_t* pixels = screen.Pixels.data() + y * w;
+    std::size_t x = 0;
+    // Most of the frame is background: skip it eight pixels at a time.
+    for (; x + 8 <= w; x += 8) {
+      uint64_t word;
+      std::memcpy(&word, pixels + x, sizeof word);
+      if (word == 0) continue;
+      for (std::size_t i = x; i < x + 8; ++i)
+        if (pixels[i] != 0) light(i, y);
+    }
+    for (; x < w; ++x)
+      if (pixels[x] != 0) light(x, y);
+  }
+
+  for (int cy = 0; cy < Fit.CellsHigh; ++cy) {
+    const uint8_t* bits = Dots.data() + static_cast<std::size_t>(cy) * cellsWide;
+    uint32_t* cells = Cells.data() + static_cast<std::size_t>((Fit.Top + cy) * columns + Fit.Left);
+    for (std::size_t cx = 0; cx < cellsWide; ++cx)
+      if (bits[cx] != 0) cells[cx] = BrailleBlank + bits[cx];
+  }
+
+  // Text runs as characters. Their 8x8 glyphs would only be a smudge of dots at this size, so the
+  // cells under each run's box are cleared first; then the characters go in from its first cell.
+  auto cellAt = [&](int cx, int cy) -> uint32_t& {
+    return Cells[static_cast<std::size_t>((Fit.Top + cy) * columns + Fit.Left + cx)];
+  };
+  struct Placed {
+    const std::string* Text;
+    int Column, Row, Visible;
+  };
+  std::vector<Placed> placed;
+  for (const TextRun& run : screen.Texts) {
+    if (run.Text.empty() || run.X < 0 || run.X >= width || run.Y >= height || run.Y + 8 <= 0)
+      continue;
+    const int64_t length = static_cast<int64_t>(run.Text.size());
+    const int visible = static_cast<int>(std::min<int64_t>(length, (width - run.X + 7) / 8));
+    const auto x0 = static_cast<std::size_t>(run.X);
+    const auto x1 = static_cast<std::size_t>(std::min<int64_t>(run.X + 8 * length, width) - 1);
+    const auto y0 = static_cast<std::size_t>(std::max(run.Y, 0));
+    const auto y1 = static_cast<std::size_t>(std::min(run.Y + 8, height) - 1);
+    const int cx0 = XFirst[x0] / 2, cx1 = (XFirst[x1] + XCount[x1] - 1) / 2;
+    const int cy0 = YFirst[y0] / 4, cy1 = (YFirst[y1] + YCount[y1] - 1) / 4;
+    for (int cy = cy0; cy <= cy1; ++cy)
+      for (int cx = cx0; cx <= cx1; ++cx) cellAt(cx, cy) = ' ';
+    placed.push_back({&run.Text, cx0, cy0, visible});
+  }
+  for (const Placed& p : placed) {
+    for (int i = 0; i < p.Visible && Fit.Left + p.Column + i < columns; ++i)
+      cellAt(p.Column + i, p.Row) =
+          GlyphFor(static_cast<uint8_t>((*p.Text)[static_cast<std::size_t>(i)]));
+  }
+}
+
+void BrailleFrame::AppendChanges(std::string& out) {
+  const int columns = Fit.Columns;
+  const std::size_t count = static_cast<std::size_t>(columns * Fit.Rows);
+  if (Repaint || Shown.size() != count) {
+    out += "\x1b[H\x1b[2J";
+    Shown.assign(count, ' ');
+    Repaint = false;
+  }
+  if (Cells.size() != count) return;
+  bool known = false;  // whether the cursor position is known
+  int row = 0, column = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (Cells[i] == Shown[i]) continue;
+    const int r = static_cast<int>(i) / columns, c = static_cast<int>(i) % columns;
+    if (!known || r != row || c != column) {
+      out += "\x1b[";
+      if (known && r == row && c > column) {
+        if (c - column > 1) AppendNumber(c - column, out);
+        out += 'C';
+      } else {
+        AppendNumber(r + 1, out);
+        out += ';';
+        AppendNumber(c + 1, out);
+        out += 'H';
+      }
+    }
+    AppendUtf8(Cells[i], out);
+    Shown[i] = Cells[i];
+    row = r;
+    column = c + 1;
+    known = column < columns;  // at the last column the cursor stays put (no autowrap)
+  }
+}
