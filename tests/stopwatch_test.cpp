@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,10 @@ struct Reading {
   int32_t Read;       // the time of day that reading must see
   long double About;  // what the reading means
 };
+
+void PrintTo(const Reading& r, std::ostream* out) {
+  *out << r.What;
+}
 
 const Reading Readings[] = {
     {"one and a half seconds", Hundredths(12, 0, 0, 0), 1500, Hundredths(12, 0, 1, 50), 1.5L},
