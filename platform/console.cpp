@@ -17,7 +17,7 @@ Screen TheScreen;
 namespace {
 
 // Type-ahead beyond this is dropped, so a held key cannot grow memory while nothing reads.
-constexpr std::size_t TypeAheadLimit = 128;
+constexpr std::size_t TypeAheadLimit = 4096;
 constexpr int32_t HundredthsPerDay = 24 * 60 * 60 * 100;
 
 std::deque<InputEvent> TypeAhead;
@@ -219,7 +219,7 @@ void GetTimeOfDay(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& 
   second = static_cast<uint16_t>(now / 100 % 60);
   hundredths = static_cast<uint16_t>(now % 100);
   if (ServiceLog) {
-    char text[32];
+    char text[48];
     std::snprintf(text, sizeof text, "GetTimeOfDay %02u:%02u:%02u.%02u", hour, minute, second,
                   hundredths);
     Log(text);

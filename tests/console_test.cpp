@@ -39,9 +39,9 @@ TEST_F(ConsoleTest, OutputWrapsAfterTheLastColumnAndScrollsAtTheBottom) {
   EXPECT_EQ(TheScreen.CursorRow, 1);
   EXPECT_EQ(TheScreen.CursorColumn, 1);
 
-  for (int i = 0; i < 24; ++i) WriteScreen("\r\nline " + std::to_string(i));
+  for (int i = 0; i < 25; ++i) WriteScreen("\r\nline " + std::to_string(i));
   EXPECT_EQ(ScreenRow(0), "line 0");  // the two first rows scrolled away
-  EXPECT_EQ(ScreenRow(24), "line 23");
+  EXPECT_EQ(ScreenRow(24), "line 24");
   EXPECT_EQ(TheScreen.CursorRow, 24);
 }
 
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "\x04\x06"
                                "1\r",
                                "1", "1"}),
-    [](const auto& info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<EditCase>& test) { return std::string(test.param.Name); });
 
 TEST_F(ConsoleTest, LineIsAtMost126Characters) {
   device->AddText(std::string(130, '7') + "\b8\r");

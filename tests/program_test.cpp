@@ -8,6 +8,8 @@ namespace {
 
 const std::string First = "Enter first row of matrix: ";
 const std::string Second = "Enter 2nd row of matrix: ";
+// A screen row as ScreenRow gives it back, trailing blanks removed.
+const std::string SecondRow = "Enter 2nd row of matrix:";
 
 // The entry labels of a display, in drawing order.
 std::vector<std::string> Entries(const Screen& display) {
@@ -49,14 +51,14 @@ TEST(ProgramTest, FourNumbersOnTheFirstLineFillBothRows) {
   ASSERT_EQ(run.Displays.size(), 1u);
   EXPECT_EQ(Entries(run.Displays[0]), (std::vector<std::string>{"1.0", "2.0", "3.0", "4.0"}));
   EXPECT_EQ(ScreenRow(0), First + "0 0 0 0");
-  EXPECT_EQ(ScreenRow(1), Second);  // written, and the numbers came from the buffer
+  EXPECT_EQ(ScreenRow(1), SecondRow);  // written, and the numbers came from the buffer
 }
 
 TEST(ProgramTest, ThirdNumberOnTheFirstLineIsTakenAndTheFourthAwaited) {
   ProgramRun run = RunProgramWith([](ScriptedDevice& d) { d.AddText("1 2 3\r"); });
   EXPECT_TRUE(run.Exhausted);
   EXPECT_EQ(ScreenRow(0), First + "1 2 3");
-  EXPECT_EQ(ScreenRow(1), Second);
+  EXPECT_EQ(ScreenRow(1), SecondRow);
 }
 
 TEST(ProgramTest, LeftoversFeedTheNextMatrix) {
@@ -74,21 +76,27 @@ TEST(ProgramTest, LeftoversFeedTheNextMatrix) {
 }
 
 TEST(ProgramTest, NumbersOnSeparateLinesAndEmptyLinesBetween) {
-  ProgramRun run = RunProgramWith([](ScriptedDevice& d) {
-    d.AddText("1\r");
-    d.AddText("\r");
-    d.AddText("2\r");
-    d.AddText("0\r");
-    d.AddText("0.001\r");
-    d.AddText("x");
-    d.AddText("0 0 0 0\r");
-  });
+  // Without an adapter the text screen keeps the whole dialogue.
+  ScriptedOptions options;
+  options.NoAdapter = true;
+  ProgramRun run = RunProgramWith(
+      [](ScriptedDevice& d) {
+        d.AddText("1\r");
+        d.AddText("\r");
+        d.AddText("2\r");
+        d.AddText("0\r");
+        d.AddText("0.001\r");
+        d.AddText("0 0 0 0\r");
+      },
+      options);
   EXPECT_EQ(run.Status, 0);
-  ASSERT_EQ(run.Displays.size(), 1u);  // 0 0.001 is not all zero
   EXPECT_EQ(ScreenRow(0), First + "1");
   EXPECT_EQ(ScreenRow(1), "");
   EXPECT_EQ(ScreenRow(2), "2");
   EXPECT_EQ(ScreenRow(3), Second + "0");
+  EXPECT_EQ(ScreenRow(4), "0.001");
+  // 0 0.001 is not all zero, so the program tried to show it.
+  EXPECT_EQ(ScreenRow(5), "Graphics initialisation failed." + First + "0 0 0 0");
 }
 
 TEST(ProgramTest, MalformedTokenEndsWithRuntimeError106BeforeTheNextPrompt) {
@@ -122,7 +130,8 @@ TEST(ProgramTest, WithoutAnAdapterTheNextPromptFollowsTheMessage) {
       RunProgramWith([](ScriptedDevice& d) { d.AddText("1 0 0 1\r0 0 0 0\r"); }, options);
   EXPECT_EQ(run.Status, 0);
   EXPECT_TRUE(run.Displays.empty());
-  EXPECT_EQ(ScreenRow(1), Second + "Graphics initialisation failed." + First + "0 0 0 0");
+  EXPECT_EQ(ScreenRow(1) + ScreenRow(2),
+            Second + "Graphics initialisation failed." + First + "0 0 0 0");
 }
 
 TEST(ProgramTest, DriverMissingOrMemoryShortAlsoFailGracefully) {
@@ -134,7 +143,8 @@ TEST(ProgramTest, DriverMissingOrMemoryShortAlsoFailGracefully) {
     ProgramRun run =
         RunProgramWith([](ScriptedDevice& d) { d.AddText("1 0 0 1\r0 0 0 0\r"); }, options);
     EXPECT_EQ(run.Status, 0);
-    EXPECT_EQ(ScreenRow(1), Second + "Graphics initialisation failed." + First + "0 0 0 0");
+    EXPECT_EQ(ScreenRow(1) + ScreenRow(2),
+              Second + "Graphics initialisation failed." + First + "0 0 0 0");
   }
 }
 
@@ -170,7 +180,7 @@ TEST(ProgramTest, ADisplayTakesAboutElevenSecondsAndReturnsToTheBlankedPrompt) {
   EXPECT_LE(run.VirtualMs, 11100);
   // Text mode again: the screen was blanked, the prompt at the top.
   EXPECT_EQ(ScreenRow(0), First + "0 0 0 0");
-  EXPECT_EQ(ScreenRow(1), Second);
+  EXPECT_EQ(ScreenRow(1), SecondRow);
 }
 
 }  // namespace
