@@ -1,0 +1,310 @@
+#!/usr/bin/env bash
+# One end-to-end case of the terminal device: runs the program in a detached tmux pane (100x40, no
+# display), types into it with send-keys and reads the pane back with capture-pane. Every wait is a
+# poll with a deadline.
+#   terminal_e2e.sh PROGRAM CASE
+set -euo pipefail
+
+PROGRAM=$(realpath "$1")
+CASE=$2
+RUN_DIR=$(dirname "$PROGRAM") # where EGAVGA.BGI is
+WORK=$(mktemp -d)
+SOCKET="mp-e2e-$CASE-$$"
+WAIT_S=${E2E_WAIT_S:-10}
+
+export LANG=C.UTF-8 LC_ALL=
+unset DISPLAY WAYLAND_DISPLAY TMUX
+
+T() { tmux -L "$SOCKET" -f /dev/null "$@"; }
+cleanup() {
+  T kill-server 2>/dev/null || true
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+
+# The pane as text, trailing blanks removed; the normal screen even while the alternate one shows.
+pane() {
+  if [[ $(T display -p -t mp '#{alternate_on}') == 1 && ${1:-} == normal ]]; then
+    T capture-pane -p -a -t mp
+  else
+    T capture-pane -p -t mp
+  fi | sed 's/ *$//'
+}
+fmt() { T display -p -t mp "$1"; }
+
+fail() {
+  echo "FAIL [$CASE]: $*" >&2
+  echo "--- pane ---" >&2
+  pane >&2 || true
+  if [[ $(fmt '#{alternate_on}' 2>/dev/null) == 1 ]]; then
+    echo "--- normal screen ---" >&2
+    pane normal >&2 || true
+  fi
+  exit 1
+}
+
+# wait_for DESCRIPTION COMMAND...: polls COMMAND until it succeeds, at most WAIT_S seconds.
+wait_for() {
+  local what=$1
+  shift
+  local deadline=$(($(now_ms) + WAIT_S * 1000))
+  until "$@"; do
+    (($(now_ms) < deadline)) || fail "timed out waiting for $what"
+    sleep 0.03
+  done
+}
+
+has_text() { pane "${2:-}" | grep -qF -- "$1"; }
+has_line() { pane "${2:-}" | grep -qxF -- "$1"; }
+is_fmt() { [[ $(fmt "$1") == "$2" ]]; }
+# Braille cells with at least one dot (U+2801..U+28FF).
+has_braille() { pane | grep -qP '[\x{2801}-\x{28ff}]'; }
+file_has() { [[ -s $1 ]]; }
+
+expect_line() { has_line "$1" "${2:-}" || fail "no line '$1'"; }
+
+keys() { T send-keys -t mp "$@"; }
+type_text() { T send-keys -t mp -l -- "$1"; }
+
+start_shell() {
+  local term=${1:-xterm-256color}
+  T new-session -d -s mp -x 100 -y 40 -c "$RUN_DIR" \
+    "env -u DISPLAY -u WAYLAND_DISPLAY TERM=$term LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
+  wait_for "the shell" has_line '$'
+  type_text "stty -g > '$WORK/before'; ulimit -c 0; clear"
+  keys Enter
+  wait_for "the shell's settings" file_has "$WORK/before"
+}
+
+# Runs the program from the shell; its pid goes to $WORK/pid, its status to the line "status=N".
+start_program() {
+  local redirect=${1:-}
+  type_text "(echo \$BASHPID > '$WORK/pid'; exec '$PROGRAM' $redirect); echo status=\$?"
+  keys Enter
+  wait_for "the first prompt" has_text "Enter first row of matrix:"
+}
+
+program_pid() { cat "$WORK/pid"; }
+
+ends_with_status() { pane | grep -qE "(^|[^0-9])status=$1\$"; }
+
+# The program has ended with status $1 and left the terminal as it found it.
+expect_exit() {
+  wait_for "status=$1" ends_with_status "$1"
+  is_fmt '#{alternate_on}' 0 || fail "still on the alternate screen"
+  is_fmt '#{cursor_flag}' 1 || fail "the cursor is hidden"
+  rm -f "$WORK/after"
+  type_text "stty -g > '$WORK/after'"
+  keys Enter
+  wait_for "the shell's settings afterwards" file_has "$WORK/after"
+  cmp -s "$WORK/before" "$WORK/after" || fail "terminal settings changed: $(cat "$WORK/before") -> $(cat "$WORK/after")"
+  type_text "stty -a > '$WORK/stty'"
+  keys Enter
+  wait_for "stty -a" file_has "$WORK/stty"
+  grep -Eq '(^| )echo( |;|$)' "$WORK/stty" && grep -Eq '(^| )icanon( |;|$)' "$WORK/stty" ||
+    fail "stty -a does not show echo icanon: $(cat "$WORK/stty")"
+}
+
+# The display is up: braille on the alternate screen, the cursor hidden, the labels readable.
+expect_display() {
+  wait_for "the graphics screen" is_fmt '#{alternate_on}' 1
+  wait_for "braille" has_braille
+  is_fmt '#{cursor_flag}' 0 || fail "the cursor shows during the display"
+  local label
+  for label in "$@"; do wait_for "the label $label" has_text "$label"; done
+}
+
+# Hurries the trace with a key, then presses keys without a character code (ignored at a prompt)
+# until the prompt is back.
+leave_display() {
+  type_text "x"
+  local deadline=$(($(now_ms) + WAIT_S * 1000))
+  until [[ $(fmt '#{alternate_on}') == 0 ]] && has_text "Enter first row of matrix:"; do
+    (($(now_ms) < deadline)) || fail "timed out waiting for the prompt after the display"
+    keys F1
+    sleep 0.2
+  done
+  is_fmt '#{cursor_flag}' 1 || fail "the cursor stays hidden at the prompt"
+}
+
+quit_with_zeros() {
+  type_text "0 0 0 0"
+  keys Enter
+  expect_exit 0
+}
+
+case $CASE in
+editing)
+  start_shell
+  start_program
+  # Backspace as DEL and as BS, Esc after a pause (a lone Esc is only known by the silence).
+  type_text "19"
+  keys BSpace
+  type_text "x"
+  keys C-h
+  type_text " 2"
+  wait_for "the echo" has_line "Enter first row of matrix: 1 2"
+  keys Escape
+  wait_for "Esc to erase the line" has_line "Enter first row of matrix:"
+  type_text "1 2"
+  keys Enter
+  wait_for "the second prompt" has_line "Enter 2nd row of matrix:"
+  expect_line "Enter first row of matrix: 1 2"
+  # A cursor key is no character: nothing echoes.
+  keys Up Left
+  type_text "3 4"
+  wait_for "the echo" has_line "Enter 2nd row of matrix: 3 4"
+  keys Enter
+  expect_display "1.0" "2.0" "3.0" "4.0" "col1" "col2"
+  leave_display
+  quit_with_zeros
+  ;;
+
+four-numbers)
+  start_shell
+  start_program
+  type_text "1 0 0 1"
+  keys Enter
+  # No second line is read: the display opens by itself.
+  expect_display
+  expect_line "Enter first row of matrix: 1 0 0 1" normal
+  expect_line "Enter 2nd row of matrix:" normal
+  leave_display
+  quit_with_zeros
+  ;;
+
+display)
+  start_shell
+  start_program
+  type_text "2 -1.5"
+  keys Enter
+  type_text "0.5 3"
+  keys Enter
+  expect_display "2.0" "-1.5" "0.5" "3.0" "col1" "col2"
+  # The axes: one row of braille across the whole pane, and a column from top to bottom.
+  rows=$(pane | awk 'length > 90' | wc -l)
+  ((rows >= 1)) || fail "no horizontal axis"
+  (($(pane | grep -cP '[\x{2801}-\x{28ff}]') >= 30)) || fail "no vertical axis"
+  leave_display
+  quit_with_zeros
+  ;;
+
+dumb)
+  start_shell dumb
+  start_program
+  type_text "1 2"
+  keys Enter
+  type_text "3 4"
+  keys Enter
+  wait_for "the failure message" has_line "Graphics initialisation failed.Enter first row of matrix:"
+  is_fmt '#{alternate_on}' 0 || fail "a dumb terminal got the alternate screen"
+  quit_with_zeros
+  ;;
+
+exit-zero)
+  start_shell
+  start_program
+  type_text "0 0"
+  keys Enter
+  wait_for "the second prompt" has_line "Enter 2nd row of matrix:"
+  type_text "0 0"
+  keys Enter
+  expect_exit 0
+  ;;
+
+exit-error)
+  # The run-time error line goes to standard output (a file here), not to the terminal. The
+  # Latin-1 letter is echoed as itself.
+  start_shell
+  start_program "> '$WORK/out'"
+  type_text "1 é"
+  wait_for "the Latin-1 echo" has_line "Enter first row of matrix: 1 é"
+  keys Enter
+  expect_exit 106
+  grep -qx 'Runtime error 106 at 0000:0064\.' "$WORK/out" || fail "standard output: $(cat "$WORK/out")"
+  has_text "Runtime error" && fail "the error line reached the terminal"
+  ;;
+
+exit-break-text)
+  start_shell
+  start_program
+  type_text "1"
+  keys C-c
+  wait_for "^C" has_line "Enter first row of matrix: 1^C"
+  expect_exit 255
+  ;;
+
+exit-break-graphics)
+  start_shell
+  start_program
+  type_text "1 2 3 4"
+  keys Enter
+  expect_display col1
+  keys C-c
+  expect_exit 255
+  # At the text cursor, which was after the second prompt.
+  expect_line "Enter 2nd row of matrix: ^C"
+  ;;
+
+interrupt-signal)
+  # SIGINT from outside is Ctrl-Break too.
+  start_shell
+  start_program
+  kill -INT "$(program_pid)"
+  wait_for "^C" has_line "Enter first row of matrix: ^C"
+  expect_exit 255
+  ;;
+
+fatal-signals)
+  # Termination and crash signals end the program with their own action, the terminal restored
+  # first, in graphics and in text mode.
+  start_shell
+  n=0
+  for signal in TERM HUP QUIT SEGV ABRT; do
+    type_text "clear"
+    keys Enter
+    wait_for "a clear pane" has_line '$'
+    start_program
+    if ((n % 2 == 0)); then
+      type_text "1 2 3 4"
+      keys Enter
+      expect_display col1
+    fi
+    kill -"$signal" "$(program_pid)"
+    expect_exit $((128 + $(kill -l "$signal")))
+    n=$((n + 1))
+  done
+  ;;
+
+resize)
+  start_shell
+  start_program
+  type_text "1 0 0 1"
+  keys Enter
+  expect_display col1
+  # The first and last column with braille in the pane (0-based).
+  braille_span() {
+    pane | perl -CSD -ne 'while (/[\x{2801}-\x{28ff}]/g) { my $c = pos() - 1;
+      $min = $c if !defined $min || $c < $min; $max = $c if !defined $max || $c > $max }
+      END { print "$min $max" }'
+  }
+  spans() { [[ $(braille_span) == "$1" ]]; }
+  wait_for "the frame across the whole pane" spans "0 99"
+  # Half the height: the picture is bound by it now, 54 cells wide, centred.
+  T resize-window -t mp -x 100 -y 20
+  wait_for "the frame redrawn at columns 23 to 76" spans "23 76"
+  has_text "col1" || fail "label lost in the redraw"
+  T resize-window -t mp -x 100 -y 40
+  wait_for "the frame across the whole pane again" spans "0 99"
+  leave_display
+  quit_with_zeros
+  ;;
+
+*)
+  echo "unknown case $CASE" >&2
+  exit 2
+  ;;
+esac
+echo "ok [$CASE]"
