@@ -1,0 +1,353 @@
+#!/usr/bin/env bash
+# One end-to-end test of the window device, as a person would use the program: matrix-plane runs in
+# its window on a private Xvfb display, keys are typed with xdotool, and the window's pictures
+# (xwd) must equal, pixel for pixel, what matrix-plane-replay computes for the same keys.
+#
+#   window_e2e.sh CASE BUILD_DIR HELPER
+#
+# Every wait polls for the state it expects, with a bound. Every process started here is stopped
+# by its PID on the way out. Status 77: Xvfb or xdotool is not installed (the test is skipped).
+set -uo pipefail
+
+CASE=$1
+BUILD=$(cd "$2" && pwd)
+HELPER=$3
+PROGRAM=$BUILD/matrix-plane
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# In a sanitizer build, leaks in the libraries below SDL are not the program's.
+export LSAN_OPTIONS="suppressions=$HERE/window_lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+REPLAY=$BUILD/matrix-plane-replay
+
+for tool in Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed (Debian packages xvfb, xdotool)"
+    exit 77
+  fi
+done
+for tool in xwd convert compare identify; do
+  command -v "$tool" >/dev/null 2>&1 || {
+    echo "FAIL: $tool is missing (Debian packages x11-apps, imagemagick)"
+    exit 1
+  }
+done
+
+TMP=$(mktemp -d)
+XVFB_PID=
+APP_PID=
+WID=
+SHOT=0
+SHOT_FILE=
+
+cleanup() {
+  local pid
+  for pid in $APP_PID $XVFB_PID; do
+    if kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null
+      # Give it a moment to go, then make sure.
+      for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+      kill -KILL "$pid" 2>/dev/null
+    fi
+    wait "$pid" 2>/dev/null
+  done
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($CASE): $*"
+  local keep=$BUILD/e2e-window-failed/$CASE
+  rm -rf "$keep" && mkdir -p "$keep" && cp -r "$TMP"/. "$keep"/ 2>/dev/null
+  [ -n "$WID" ] && xwd -silent -id "$WID" 2>/dev/null | convert xwd:- "png:$keep/last.png" 2>/dev/null
+  echo "  pictures and outputs kept in $keep"
+  exit 1
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# start_xvfb [SIZE]: a private X display, 1024x768 unless SIZE says otherwise.
+start_xvfb() {
+  mkfifo "$TMP/displayfd"
+  # -displayfd: the server takes the first free display and writes its number when it is ready.
+  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$TMP/displayfd" \
+    2>"$TMP/xvfb.log" &
+  XVFB_PID=$!
+  local number
+  read -r -t 30 number <"$TMP/displayfd" || fail "Xvfb did not start: $(cat "$TMP/xvfb.log")"
+  export DISPLAY=:$number
+}
+
+# start_program [DIR]: the program in DIR (default: the build folder, where EGAVGA.BGI is).
+start_program() {
+  local dir=${1:-$BUILD}
+  (cd "$dir" && exec "$PROGRAM" >"$TMP/stdout.txt" 2>"$TMP/stderr.txt") &
+  APP_PID=$!
+  WID=$(timeout 30 xdotool search --sync --onlyvisible --pid "$APP_PID" --name '^matrix-plane$' |
+    head -n 1)
+  [ -n "$WID" ] || fail "no window of the program appeared"
+  xdotool windowfocus --sync "$WID" || fail "cannot focus the window"
+}
+
+# replay NAME LINES...: runs the replay tool on the key lines given; its output lands in $TMP/NAME.
+replay() {
+  local name=$1
+  shift
+  printf '%s\n' "$@" >"$TMP/$name.keys"
+  "$REPLAY" --keys "$TMP/$name.keys" --out "$TMP/$name" >"$TMP/$name.log" 2>&1
+  [ -f "$TMP/$name/screen.txt" ] || fail "the replay tool failed: $(cat "$TMP/$name.log")"
+}
+
+# text_picture NAME ROW COLUMN: the expected window picture for the replay's final text screen.
+text_picture() {
+  "$HELPER" text-picture "$TMP/$1/screen.txt" "$2" "$3" "$TMP/$1/text.png" ||
+    fail "the helper could not draw the text picture"
+}
+
+# take_shot: the window's picture now, into a new file named by $SHOT_FILE.
+take_shot() {
+  SHOT=$((SHOT + 1))
+  SHOT_FILE=$TMP/shot-$SHOT.png
+  xwd -silent -id "$WID" 2>/dev/null | convert xwd:- "png:$SHOT_FILE" 2>/dev/null
+}
+
+# same A B: true when the two pictures have the same size and every pixel the same colour.
+same() {
+  [ "$(identify -format '%wx%h' "$1" 2>/dev/null)" = "$(identify -format '%wx%h' "$2" 2>/dev/null)" ] &&
+    compare -metric AE "$1" "$2" null: >/dev/null 2>&1
+}
+
+# wait_picture EXPECTED SECONDS [GEOMETRY]: polls the window until its picture (cropped to
+# GEOMETRY and scaled down by the sample factor that follows, when given) equals EXPECTED.
+wait_picture() {
+  local expected=$1 bound=$(($2 * 1000)) crop=${3:-} factor=${4:-}
+  local start file
+  start=$(now_ms)
+  while :; do
+    take_shot
+    file=$SHOT_FILE
+    if [ -n "$crop" ]; then
+      convert "$file" -crop "$crop" +repage ${factor:+-sample "$factor"} "$file.cut.png" && file=$file.cut.png
+    fi
+    same "$file" "$expected" && return 0
+    [ $(($(now_ms) - start)) -lt "$bound" ] || fail "the window never showed $(basename "$expected") (last: $file)"
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for $(basename "$expected")"
+    sleep 0.05
+  done
+}
+
+# wait_graphics SECONDS: polls until the graphics screen shows (the text screen has black bars
+# above and below; the graphics frame has its vertical axis there).
+wait_graphics() {
+  local bound=$(($1 * 1000)) start file
+  start=$(now_ms)
+  while :; do
+    take_shot
+    file=$SHOT_FILE
+    [ "$(convert "$file" -crop 640x40+0+0 -format '%[fx:maxima]' info: 2>/dev/null)" != 0 ] && return 0
+    [ $(($(now_ms) - start)) -lt "$bound" ] || fail "the graphics screen never showed"
+    sleep 0.05
+  done
+}
+
+# expect_exit STATUS SECONDS: the program must end with STATUS within the bound.
+expect_exit() {
+  local want=$1 bound=$(($2 * 1000)) start status
+  start=$(now_ms)
+  while kill -0 "$APP_PID" 2>/dev/null; do
+    [ $(($(now_ms) - start)) -lt "$bound" ] || fail "the program did not end (expected status $want)"
+    sleep 0.02
+  done
+  wait "$APP_PID"
+  status=$?
+  APP_PID=
+  [ "$status" = "$want" ] || fail "exit status $status, expected $want; stdout: $(cat "$TMP/stdout.txt")"
+}
+
+type_line() {
+  xdotool type --delay 20 -- "$1" && xdotool key Return
+}
+
+PROMPT="Enter first row of matrix: "
+PROMPT_COLUMN=${#PROMPT}
+
+case $CASE in
+resize) start_xvfb 1400x1100 ;;
+*) start_xvfb ;;
+esac
+
+case $CASE in
+prompt)
+  # The first prompt, in the window as it opens: title, 1x under a 1024x768 display, the text.
+  replay first
+  text_picture first 0 "$PROMPT_COLUMN"
+  start_program
+  [ "$(xdotool getwindowname "$WID")" = matrix-plane ] || fail "window title $(xdotool getwindowname "$WID")"
+  wait_picture "$TMP/first/text.png" 10
+  geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
+  [ "$geometry" = 640x480 ] || fail "window size $geometry, expected 640x480"
+  ;;
+
+display)
+  # A matrix shown and traced at its own pace, then left with a key; then four zeros end it.
+  replay shown 'text 1 2\r' 'text -1 0.5\r' 'text x'
+  text_picture shown 0 "$PROMPT_COLUMN"
+  start_program
+  wait_picture "$TMP/shown/text.png" 10 # the first prompt is the same picture
+  type_line "1 2"
+  type_line "-1 0.5"
+  wait_graphics 10
+  wait_picture "$TMP/shown/display-1.png" 60
+  xdotool key x
+  wait_picture "$TMP/shown/text.png" 10
+  type_line "0 0"
+  type_line "0 0"
+  expect_exit 0 10
+  [ ! -s "$TMP/stdout.txt" ] || fail "unexpected standard output: $(cat "$TMP/stdout.txt")"
+  ;;
+
+stop)
+  start_program
+  type_line "0 0"
+  type_line "0 0"
+  expect_exit 0 10
+  ;;
+
+error)
+  # A malformed number: run-time error 106, its line on standard output.
+  start_program
+  type_line "1 x2"
+  expect_exit 106 10
+  grep -q '^Runtime error 106 at [0-9A-F]\{4\}:[0-9A-F]\{4\}\.' "$TMP/stdout.txt" ||
+    fail "no run-time error line on standard output: $(cat "$TMP/stdout.txt")"
+  ;;
+
+keys)
+  # The keys a person edits a line with reach the line input as their codes: Esc, Ctrl+A,
+  # Backspace, Ctrl+S, a Latin-1 letter, the keypad with Num Lock; keys without a character code
+  # and characters beyond Latin-1 change nothing.
+  replay edited 'text 77\e88\x0112\b5\x13 \xe9' 'key 59' 'key 72' 'text 2'
+  text_picture edited 0 $((PROMPT_COLUMN + 4))
+  start_program
+  xdotool type 77
+  xdotool key Escape
+  xdotool type 88
+  xdotool key ctrl+a
+  xdotool type 12
+  xdotool key BackSpace
+  xdotool type 5
+  xdotool key ctrl+s
+  xdotool type ' é€'
+  xdotool key F1 Up Home Delete Tab ctrl+c
+  xdotool key Num_Lock KP_2
+  wait_picture "$TMP/edited/text.png" 10
+  ;;
+
+hurry-and-screenshot)
+  # A key during the display hurries the trace to its end; PrintScreen writes the picture as
+  # shown into a new file and is never seen by the program, which still waits for its key.
+  mkdir "$TMP/work"
+  ln -s "$BUILD/EGAVGA.BGI" "$TMP/work/EGAVGA.BGI"
+  # Pictures already there for the next minutes must be kept: the program picks a new name.
+  t=$(date +%s)
+  for i in $(seq 0 120); do
+    echo keep >"$TMP/work/matrix-plane-$(date -d "@$((t + i))" +%Y%m%d-%H%M%S).png"
+  done
+  replay hurried 'text 1 2\r' 'text -1 0.5\r' '@0.5 text x' 'text y'
+  text_picture hurried 0 "$PROMPT_COLUMN"
+  start_program "$TMP/work"
+  wait_picture "$TMP/hurried/text.png" 10
+  xdotool key Print
+  type_line "1 2"
+  type_line "-1 0.5"
+  wait_graphics 10
+  xdotool key x
+  wait_picture "$TMP/hurried/display-1.png" 10
+  xdotool key Print
+  # Two new pictures beside the kept ones: the first prompt (the 640x400 text screen) and the
+  # display (640x480).
+  new_pictures() { ls "$TMP/work" | grep -E -- '-[0-9]{6}-[0-9]+\.png$'; }
+  start=$(now_ms)
+  while [ "$(new_pictures | wc -l)" -lt 2 ]; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "PrintScreen wrote no pictures: $(ls "$TMP/work")"
+    sleep 0.05
+  done
+  for f in "$TMP"/work/matrix-plane-*.png; do
+    if [[ $f =~ -[0-9]{6}\.png$ ]]; then
+      [ "$(cat "$f")" = keep ] || fail "$f was overwritten"
+    fi
+  done
+  text_shot= display_shot=
+  for f in $(new_pictures); do
+    case $(identify -format '%wx%h' "$TMP/work/$f") in
+    640x400) text_shot=$TMP/work/$f ;;
+    640x480) display_shot=$TMP/work/$f ;;
+    esac
+  done
+  [ -n "$text_shot" ] && [ -n "$display_shot" ] || fail "unexpected pictures: $(new_pictures)"
+  convert "$TMP/hurried/text.png" -crop 640x400+0+40 +repage "$TMP/hurried/text-screen.png"
+  same "$text_shot" "$TMP/hurried/text-screen.png" || fail "the text screenshot differs"
+  same "$display_shot" "$TMP/hurried/display-1.png" || fail "the display screenshot differs"
+  # Had the program seen PrintScreen as a key, it would have left the display with it, and the y
+  # typed now would stand at the next prompt.
+  xdotool key y
+  wait_picture "$TMP/hurried/text.png" 10
+  ;;
+
+resize)
+  # On a larger display the window opens at twice the size; resized, the picture keeps its
+  # aspect at a whole scale, centred, and below the picture's own size it is scaled down.
+  replay resized 'text 1 2\r' 'text -1 0.5\r' '@0.5 text x' 'text y'
+  text_picture resized 0 "$PROMPT_COLUMN"
+  start_program
+  geometry=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
+  [ "$geometry" = 1280x960 ] || fail "window size $geometry, expected 1280x960"
+  wait_picture "$TMP/resized/text.png" 10 1280x960+0+0 50%
+  type_line "1 2"
+  type_line "-1 0.5"
+  wait_graphics 10
+  xdotool key x
+  wait_picture "$TMP/resized/display-1.png" 10 1280x960+0+0 50%
+  # Whole on the screen, so that xwd sees all of it.
+  xdotool windowmove --sync "$WID" 0 0
+  xdotool windowsize --sync "$WID" 1000 700
+  wait_picture "$TMP/resized/display-1.png" 10 640x480+180+110
+  xdotool windowsize --sync "$WID" 400 200
+  xdotool windowsize --sync "$WID" 1300 1000
+  wait_picture "$TMP/resized/display-1.png" 10 1280x960+10+20 50%
+  xdotool key y
+  wait_picture "$TMP/resized/text.png" 10 1280x960+10+20 50%
+  ;;
+
+break-prompt)
+  # Ctrl+Pause is Ctrl-Break: status 255.
+  start_program
+  xdotool type 12
+  xdotool key ctrl+Pause
+  expect_exit 255 10
+  ;;
+
+break-display)
+  start_program
+  type_line "1 2"
+  type_line "-1 0.5"
+  wait_graphics 10
+  xdotool key ctrl+Pause
+  expect_exit 255 10
+  ;;
+
+close)
+  # Closing the window during the display is Ctrl-Break too.
+  start_program
+  type_line "1 2"
+  type_line "-1 0.5"
+  wait_graphics 10
+  "$HELPER" close "$WID" || fail "could not ask the window to close"
+  expect_exit 255 10
+  ;;
+
+*)
+  echo "unknown case $CASE"
+  exit 2
+  ;;
+esac
+
+echo "PASS ($CASE)"
