@@ -24,9 +24,9 @@ constexpr long double SecondsPerDay = 86400.0L;
 int16_t PacingDelay(Real48 target, Real48 elapsed) {
   long double seconds = Real48ToExtended(elapsed);
   if (seconds < 0.0L) seconds += SecondsPerDay;  // started before midnight, read after it
-  long double delay = std::nearbyint((Real48ToExtended(target) - seconds) * MsPerSecond);
+  long double delay = std::rint((Real48ToExtended(target) - seconds) * MsPerSecond);
   // However the clock reads, never sleep past the end of the schedule.
-  const long double left = std::nearbyint((Duration - seconds) * MsPerSecond);
+  const long double left = std::rint((Duration - seconds) * MsPerSecond);
   delay = std::min({delay, left, static_cast<long double>(Duration * MsPerSecond)});
   if (!(delay >= -32768.0L)) delay = -32768.0L;  // far behind: no wait either way
   return static_cast<int16_t>(delay);

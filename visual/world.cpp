@@ -24,13 +24,14 @@ bool OnScreen(long double value, int16_t max) {
 }  // namespace
 
 // Sum, then product with the extent, then quotient, each rounded to the 64-bit significand; the
-// last step rounds to the nearest integer, ties to even.
+// last step rounds to the nearest integer, ties to even (rint in the default rounding mode; it
+// skips the saving of the floating-point environment that makes nearbyint slow).
 long double ScreenValueX(long double x, int16_t maxX) {
-  return std::nearbyint((x + Shift) * static_cast<long double>(maxX) / Span);
+  return std::rint((x + Shift) * static_cast<long double>(maxX) / Span);
 }
 
 long double ScreenValueY(long double y, int16_t maxY) {
-  return std::nearbyint((Shift - y) * static_cast<long double>(maxY) / Span);
+  return std::rint((Shift - y) * static_cast<long double>(maxY) / Span);
 }
 
 int16_t WorldToScreenX(double x) {
