@@ -18,69 +18,106 @@ InputEvent Scan(uint8_t scan) {
   return {InputKind::Key, 0, scan};
 }
 
-// The keys of the final byte shared by ESC [ x and ESC O x; 0 for none.
-uint8_t CursorKeyScan(uint8_t final) {
+// A key's PC scan codes plain and with Shift, Ctrl or Alt held.
+struct ScanSet {
+  uint8_t Plain, Shift, Ctrl, Alt;
+};
+constexpr ScanSet NoKey{0, 0, 0, 0};
+constexpr ScanSet UpKey{72, 72, 141, 152}, DownKey{80, 80, 145, 160}, LeftKey{75, 75, 115, 155},
+    RightKey{77, 77, 116, 157}, HomeKey{71, 71, 119, 151}, EndKey{79, 79, 117, 159},
+    PageUpKey{73, 73, 132, 153}, PageDownKey{81, 81, 118, 161}, InsertKey{82, 82, 146, 162},
+    DeleteKey{83, 83, 147, 163}, F11Key{133, 135, 137, 139}, F12Key{134, 136, 138, 140};
+
+constexpr ScanSet FunctionKey(int index) {  // F1..F10 as 0..9
+  auto plain = static_cast<uint8_t>(ScanCode::F1 + index);
+  return {plain, static_cast<uint8_t>(plain + 25), static_cast<uint8_t>(plain + 35),
+          static_cast<uint8_t>(plain + 45)};
+}
+
+// The keys of the final byte shared by ESC [ x and ESC O x.
+ScanSet CursorKey(uint8_t final) {
   switch (final) {
     case 'A':
-      return ScanCode::Up;
+      return UpKey;
     case 'B':
-      return ScanCode::Down;
+      return DownKey;
     case 'C':
-      return ScanCode::Right;
+      return RightKey;
     case 'D':
-      return ScanCode::Left;
+      return LeftKey;
     case 'H':
-      return ScanCode::Home;
+      return HomeKey;
     case 'F':
-      return ScanCode::End;
+      return EndKey;
     case 'P':
-      return ScanCode::F1;
     case 'Q':
-      return ScanCode::F1 + 1;
     case 'R':
-      return ScanCode::F1 + 2;
     case 'S':
-      return ScanCode::F1 + 3;
+      return FunctionKey(final - 'P');
     default:
-      return 0;
+      return NoKey;
   }
 }
 
 // ESC [ n ~ as the VT220 and xterm number their editing and function keys.
-uint8_t TildeKeyScan(int n) {
+ScanSet TildeKey(int n) {
   switch (n) {
     case 1:
     case 7:
-      return ScanCode::Home;
+      return HomeKey;
     case 2:
-      return ScanCode::Insert;
+      return InsertKey;
     case 3:
-      return ScanCode::Delete;
+      return DeleteKey;
     case 4:
     case 8:
-      return ScanCode::End;
+      return EndKey;
     case 5:
-      return ScanCode::PageUp;
+      return PageUpKey;
     case 6:
-      return ScanCode::PageDown;
+      return PageDownKey;
     case 11:
     case 12:
     case 13:
     case 14:
     case 15:
-      return static_cast<uint8_t>(ScanCode::F1 + n - 11);
+      return FunctionKey(n - 11);
     case 17:
     case 18:
     case 19:
     case 20:
     case 21:
-      return static_cast<uint8_t>(ScanCode::F1 + 5 + n - 17);
+      return FunctionKey(n - 17 + 5);
     case 23:
-      return ScanCode::F11;
+      return F11Key;
     case 24:
-      return ScanCode::F12;
+      return F12Key;
     default:
-      return 0;
+      return NoKey;
+  }
+}
+
+// xterm's modifier parameter is 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8; as on the PC keyboard Alt
+// wins over Ctrl, Ctrl over Shift.
+uint8_t WithModifier(const ScanSet& key, int modifier) {
+  const int held = modifier > 1 ? modifier - 1 : 0;
+  if (held & (2 | 8)) return key.Alt;
+  if (held & 4) return key.Ctrl;
+  if (held & 1) return key.Shift;
+  return key.Plain;
+}
+
+// The numbers of a parameter string "n;m" (0 where absent).
+void ParseParameters(std::string_view text, int& first, int& second) {
+  first = second = 0;
+  int* at = &first;
+  for (char c : text) {
+    if (c == ';') {
+      if (at == &second) return;
+      at = &second;
+    } else if (c >= '0' && c <= '9' && *at < 1000) {
+      *at = *at * 10 + (c - '0');
+    }
   }
 }
 
@@ -161,7 +198,10 @@ void KeyDecoder::Feed(uint8_t byte, std::vector<InputEvent>& out) {
       }
       State = Ground;
       if (byte >= 0x40 && byte <= 0x7e) {
-        if (uint8_t scan = CursorKeyScan(byte)) out.push_back(Scan(scan));
+        int first = 0, second = 0;
+        ParseParameters(std::string_view(Sequence).substr(1), first, second);
+        if (uint8_t scan = WithModifier(CursorKey(byte), second != 0 ? second : first))
+          out.push_back(Scan(scan));
         return;
       }
       break;
@@ -214,18 +254,15 @@ void KeyDecoder::Finish(uint8_t final, std::vector<InputEvent>& out) {
   if (!params.empty() && std::strchr("<=>?", params.front()) != nullptr) return;
   if (std::any_of(params.begin(), params.end(), [](char c) { return c >= 0x20 && c <= 0x2f; }))
     return;
-  int n = 0;
-  for (char c : params) {
-    if (c < '0' || c > '9' || n > 1000) break;
-    n = n * 10 + (c - '0');
-  }
+  int first = 0, second = 0;
+  ParseParameters(params, first, second);
   uint8_t scan = 0;
   if (final == '~') {
-    scan = TildeKeyScan(n);
+    scan = WithModifier(TildeKey(first), second);
   } else if (final == 'Z') {
     scan = ScanCode::ShiftTab;
   } else {
-    scan = CursorKeyScan(final);
+    scan = WithModifier(CursorKey(final), second);
   }
   if (scan != 0) out.push_back(Scan(scan));
 }

@@ -12,11 +12,9 @@
 
 struct Screen;
 
-// PC scan codes of the keys a terminal sends as escape sequences.
+// PC scan codes the decoder itself names; the rest are in its key tables.
 namespace ScanCode {
-constexpr uint8_t ShiftTab = 15, F1 = 59, F10 = 68, Home = 71, Up = 72, PageUp = 73, Left = 75,
-                  Right = 77, End = 79, Down = 80, PageDown = 81, Insert = 82, Delete = 83,
-                  F11 = 133, F12 = 134;
+constexpr uint8_t ShiftTab = 15, F1 = 59;
 }
 
 // Turns the bytes read from the terminal into key events. Cursor and function keys come as
