@@ -162,10 +162,10 @@ bool IsKeypadDigit(SDL_Scancode key) {
 class WindowDevice final : public Device {
  public:
   explicit WindowDevice(SDL_Window* window) : Window(window) {}
-  ~WindowDevice() override {
-    SDL_DestroyWindow(Window);
-    SDL_Quit();
-  }
+  // No SDL_Quit: it closes SDL's second X connection, which may still hold the server's answer
+  // to a wake-up message sent to the window just destroyed, and Xlib's default handler turns that
+  // answer into exit status 1. The device is closed only as the process ends, which frees the rest.
+  ~WindowDevice() override { SDL_DestroyWindow(Window); }
   WindowDevice(const WindowDevice&) = delete;
   WindowDevice& operator=(const WindowDevice&) = delete;
 
@@ -233,7 +233,11 @@ void WindowDevice::RenderText(const Screen& screen) {
 
 bool WindowDevice::SurfaceChanged() {
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
-  if (!surface) return false;
+  if (!surface) {
+    // The old one is gone with the old size; the next present that gets one draws everything.
+    Surface = nullptr;
+    return false;
+  }
   if (surface == Surface && surface->w == SurfaceWidth && surface->h == SurfaceHeight &&
       !NeedRedraw)
     return false;

@@ -205,8 +205,10 @@ display)
   ;;
 
 stop)
+  # Four zeros end the program; the keypad's Enter ends a line as Enter does.
   start_program
-  type_line "0 0"
+  xdotool type "0 0"
+  xdotool key KP_Enter
   type_line "0 0"
   expect_exit 0 10
   ;;
