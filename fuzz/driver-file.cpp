@@ -1,0 +1,84 @@
+// The driver-file loader on arbitrary bytes: ParseDriverFile gives a result code and never
+// crashes; a file it accepts is exactly the one BuildDriverFile writes for what it read (the format
+// has no slack), with every mode within the limits. The same bytes as EGAVGA.BGI then go through
+// InitGraph, whose result must agree, and a graphics start on whatever mode the file describes
+// must survive drawing the static scene.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/matrix.h"
+#include "platform/console.h"
+#include "platform/device.h"
+#include "platform/devices/scripted.h"
+#include "platform/driver.h"
+#include "platform/graph.h"
+#include "platform/screen.h"
+#include "visual/visual.h"
+
+namespace {
+
+std::filesystem::path DriverPath;
+
+void WriteDriver(const uint8_t* data, std::size_t size) {
+  std::FILE* out = std::fopen(DriverPath.c_str(), "wb");
+  if (!out || std::fwrite(data, 1, size, out) != size) std::abort();
+  std::fclose(out);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char directory[] = "/tmp/fuzz-driver-XXXXXX";
+  if (!mkdtemp(directory)) std::abort();
+  DriverPath = std::filesystem::path(directory) / "EGAVGA.BGI";
+  ScriptedOptions options;
+  options.Directory = directory;
+  UseDevice(std::make_unique<ScriptedDevice>(options));
+  StartConsole();
+  std::atexit([] { std::filesystem::remove_all(DriverPath.parent_path()); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const DriverParse parsed = ParseDriverFile(std::span<const uint8_t>(data, size));
+  if (parsed.Code != GrOk && parsed.Code != GrInvalidDriver) std::abort();
+  if (parsed.Code == GrOk) {
+    const DriverInfo& info = parsed.Info;
+    if (info.Modes.empty() || info.Modes.size() > MaxDriverModes) std::abort();
+    for (const DriverMode& mode : info.Modes)
+      if (mode.Width < 1 || mode.Width > MaxDriverExtent || mode.Height < 1 ||
+          mode.Height > MaxDriverExtent || mode.Colours < 2 || mode.Colours > 16)
+        std::abort();
+    if (BuildDriverFile(info) != std::vector<uint8_t>(data, data + size)) std::abort();
+  }
+
+  WriteDriver(data, size);
+  StartGraphics();  // forget the driver an earlier input loaded
+  int16_t driver = 0, mode = 0;
+  InitGraph(driver, mode, ".");
+  const int16_t status = GraphStatus();
+  const bool usable = parsed.Code == GrOk && parsed.Info.Family == DriverFamily::EgaVga &&
+                      parsed.Info.Modes.size() > 2;
+  if (status != (usable ? GrOk : GrInvalidDriver)) std::abort();
+  if (status != GrOk) return 0;
+
+  const DriverMode& shown = parsed.Info.Modes[2];
+  if (ScreenMaxX() != shown.Width - 1 || ScreenMaxY() != shown.Height - 1 ||
+      MaxColour() != shown.Colours - 1)
+    std::abort();
+  DrawAxes();
+  DrawEntries(Matrix{{{1.0, -2.5}, {1e10, -0.0}}});
+  DrawColumnVector("col1", 0.0, 0.0, 1e300, -1e300);
+  DrawColumnVector("col2", 0.0, 0.0, 0.5, 0.25);
+  PlotWorldPoint(10.0, -10.0);
+  RestoreTextMode();
+  return 0;
+}
