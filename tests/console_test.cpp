@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "harness.h"
@@ -69,6 +70,12 @@ struct EditCase {
   std::string Line;   // delivered, without CR LF
   std::string Shown;  // row 0 of the screen afterwards (for single-line cases)
 };
+
+// By name: gtest would otherwise dump the object's bytes, unset ones included, which valgrind
+// reports.
+void PrintTo(const EditCase& c, std::ostream* out) {
+  *out << c.Name;
+}
 
 class LineInputTest : public ConsoleTest, public ::testing::WithParamInterface<EditCase> {};
 
