@@ -228,6 +228,9 @@ keys)
   # and characters beyond Latin-1 change nothing.
   replay edited 'text 77\e88\x0112\b5\x13 \xe9' 'key 59' 'key 72' 'text 2'
   text_picture edited 0 $((PROMPT_COLUMN + 4))
+  # A layout that has é and € on keys: xdotool would otherwise remap a key for each of them
+  # just while typing it, and the program may read the key after the mapping is back.
+  setxkbmap -layout us -variant altgr-intl || fail "setxkbmap failed"
   start_program
   xdotool type 77
   xdotool key Escape
