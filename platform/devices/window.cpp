@@ -3,9 +3,10 @@
 // The picture is kept at its native size as colour indices (the graphics frame, or the text screen
 // drawn in 8x16 cells) and written into the window surface scaled by nearest neighbour. Only the
 // rows and columns that changed since the last present are written and sent: during the trace a
-// frame changes by a few pixels, and sending whole frames would cost many times the process's
-// CPU budget. The window surface is used rather than a renderer because, under a software GL
-// stack, the renderer path costs many times more for the same frame (docs/benchmarks-window.md).
+// frame changes by a few pixels, and whole frames at twice the size would cost the process several
+// times the CPU the trace may take. The window surface is used rather than a renderer because,
+// under a software GL stack, the renderer path costs many times more for the same frame
+// (docs/benchmarks.md).
 #include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
