@@ -608,9 +608,16 @@ int InitialScale() {
 }  // namespace
 
 std::unique_ptr<Device> OpenWindowDevice() {
-  // Without a display SDL would still find its offscreen driver, slowly: do not even ask it.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-    return nullptr;
+  // With no display named SDL is not asked at all: its probes take time, and on a text console its
+  // KMSDRM driver would take the screen from the terminal, which the terminal device serves.
+  const bool x = std::getenv("DISPLAY") != nullptr;
+  const bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+  if (!std::getenv("SDL_VIDEODRIVER")) {
+    if (!x && !wayland) return nullptr;
+    // Only the display that is named: an unreachable X display is then not followed by a Wayland
+    // probe that complains on standard error.
+    if (x != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x ? "x11" : "wayland");
+  }
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C and kill keep their usual meaning
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
