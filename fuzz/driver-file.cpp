@@ -2,8 +2,10 @@
 // crashes; a file it accepts is exactly the one BuildDriverFile writes for what it read (the format
 // has no slack), with every mode within the limits. The same bytes as EGAVGA.BGI then go through
 // InitGraph, whose result must agree, and a graphics start on whatever mode the file describes
-// must survive drawing the static scene.
+// must survive drawing the static scene. Each input is tried as it is and with its checksum set
+// right.
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -33,21 +35,7 @@ void WriteDriver(const uint8_t* data, std::size_t size) {
   std::fclose(out);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char directory[] = "/tmp/fuzz-driver-XXXXXX";
-  if (!mkdtemp(directory)) std::abort();
-  DriverPath = std::filesystem::path(directory) / "EGAVGA.BGI";
-  ScriptedOptions options;
-  options.Directory = directory;
-  UseDevice(std::make_unique<ScriptedDevice>(options));
-  StartConsole();
-  std::atexit([] { std::filesystem::remove_all(DriverPath.parent_path()); });
-  return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+void Check(const uint8_t* data, std::size_t size) {
   const DriverParse parsed = ParseDriverFile(std::span<const uint8_t>(data, size));
   if (parsed.Code != GrOk && parsed.Code != GrInvalidDriver) std::abort();
   if (parsed.Code == GrOk) {
@@ -68,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const bool usable = parsed.Code == GrOk && parsed.Info.Family == DriverFamily::EgaVga &&
                       parsed.Info.Modes.size() > 2;
   if (status != (usable ? GrOk : GrInvalidDriver)) std::abort();
-  if (status != GrOk) return 0;
+  if (status != GrOk) return;
 
   const DriverMode& shown = parsed.Info.Modes[2];
   if (ScreenMaxX() != shown.Width - 1 || ScreenMaxY() != shown.Height - 1 ||
@@ -80,5 +68,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   DrawColumnVector("col2", 0.0, 0.0, 0.5, 0.25);
   PlotWorldPoint(10.0, -10.0);
   RestoreTextMode();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char directory[] = "/tmp/fuzz-driver-XXXXXX";
+  if (!mkdtemp(directory)) std::abort();
+  DriverPath = std::filesystem::path(directory) / "EGAVGA.BGI";
+  ScriptedOptions options;
+  options.Directory = directory;
+  UseDevice(std::make_unique<ScriptedDevice>(options));
+  StartConsole();
+  std::atexit([] { std::filesystem::remove_all(DriverPath.parent_path()); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  Check(data, size);
+  // Again with a correct checksum in the last four bytes: a mutation that changes the contents
+  // would otherwise almost never get past the checksum to the checks behind it.
+  if (size >= 4) {
+    std::vector<uint8_t> fixed(data, data + size);
+    const uint32_t crc = static_cast<uint32_t>(
+        crc32(crc32(0, nullptr, 0), fixed.data(), static_cast<uInt>(size - 4)));
+    for (std::size_t i = 0; i < 4; ++i) fixed[size - 4 + i] = static_cast<uint8_t>(crc >> (8 * i));
+    Check(fixed.data(), size);
+  }
   return 0;
 }
