@@ -1,0 +1,93 @@
+// The whole program on the scripted device, fed arbitrary keys: prompts, line editing, numbers,
+// leftovers between matrices, keys during the display, scan codes and Ctrl-Break all meet here.
+//
+// Input: as for the line input, every byte is a key code, except that 0 starts a pair: 0 0xFF is
+// Ctrl-Break, 0 s a key with scan code s. Each key arrives when the program waits for one.
+//
+// The program must end in one of its three ways (status 0 on the text screen, 106 with the
+// run-time error line, 255 after Ctrl-Break) or wait for a key the input does not have; never
+// crash, never write anything else to the process output.
+#include "app/program.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/device.h"
+#include "platform/devices/scripted.h"
+#include "platform/driver.h"
+#include "platform/exit.h"
+#include "platform/screen.h"
+
+namespace {
+
+std::string Directory;
+std::string Output;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char directory[] = "/tmp/fuzz-program-XXXXXX";
+  if (!mkdtemp(directory)) std::abort();
+  Directory = directory;
+  const std::vector<uint8_t> file = BuildDriverFile(VgaDriverInfo());
+  const std::filesystem::path path = std::filesystem::path(Directory) / "EGAVGA.BGI";
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size()) std::abort();
+  std::fclose(out);
+  std::atexit([] { std::filesystem::remove_all(Directory); });
+  CaptureProcessOutput([](std::string_view text) { Output.append(text); });
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  ScriptedOptions options;
+  options.Directory = Directory;
+  auto owned = std::make_unique<ScriptedDevice>(options);
+  bool anyBreak = false;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] != 0) {
+      owned->AddText(std::string(1, static_cast<char>(data[i])));
+    } else if (i + 1 < size) {
+      ++i;
+      if (data[i] == 0xFF) {
+        anyBreak = true;
+        owned->AddBreak();
+      } else {
+        owned->AddKey(data[i]);
+      }
+    }
+  }
+  UseDevice(std::move(owned));
+  Output.clear();
+
+  try {
+    const int status = RunProgram();
+    static const std::regex RuntimeError("Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n");
+    switch (status) {
+      case 0:
+        if (!Output.empty() || TheScreen.Graphics) std::abort();
+        break;
+      case 106:
+        if (!std::regex_match(Output, RuntimeError)) std::abort();
+        break;
+      case 255:
+        if (!anyBreak || !Output.empty()) std::abort();
+        break;
+      default:
+        std::abort();
+    }
+  } catch (const ScriptExhausted&) {
+    if (!Output.empty()) std::abort();
+  }
+  CloseDevice();
+  return 0;
+}
