@@ -18,7 +18,6 @@ namespace {
 
 // Type-ahead beyond this is dropped, so a held key cannot grow memory while nothing reads.
 constexpr std::size_t TypeAheadLimit = 4096;
-constexpr int32_t HundredthsPerDay = 24 * 60 * 60 * 100;
 
 std::deque<InputEvent> TypeAhead;
 bool BreakMark = false;

@@ -1,5 +1,8 @@
 #include "platform/device.h"
 
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -7,6 +10,22 @@
 
 namespace {
 std::unique_ptr<Device> Current;
+}
+
+int64_t Device::NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int32_t Device::LocalTimeOfDay() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  const int second = std::min(local.tm_sec, 59);  // a leap second stays in its minute
+  return ((local.tm_hour * 60 + local.tm_min) * 60 + second) * 100 +
+         static_cast<int32_t>(now.tv_nsec / 10000000);
 }
 
 bool HaveDevice() {

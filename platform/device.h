@@ -10,6 +10,8 @@
 
 struct Screen;
 
+constexpr int32_t HundredthsPerDay = 24 * 60 * 60 * 100;
+
 enum class InputKind : uint8_t {
   Key,    // Code 1..255, or Code 0 with Scan for a key that has no character code
   Break,  // Ctrl-Break (or what stands for it on the device)
@@ -54,10 +56,10 @@ class Device {
   // as soon as at least one event was delivered, or when the time is up.
   virtual void WaitInput(int64_t timeoutMs, InputSink& sink) = 0;
 
-  // A monotonic clock in milliseconds; never steps.
-  virtual int64_t NowMs() = 0;
-  // The local time of day, in hundredths of a second since midnight.
-  virtual int32_t LocalTimeOfDay() = 0;
+  // A monotonic clock in milliseconds; never steps. The system's unless a device has its own.
+  virtual int64_t NowMs();
+  // The local time of day, in hundredths of a second since midnight (0 to HundredthsPerDay - 1).
+  virtual int32_t LocalTimeOfDay();
 
   virtual void Beep() {}
 

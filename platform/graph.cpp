@@ -45,7 +45,6 @@ enum class Phase : uint8_t {
 
 struct GraphState {
   Phase Now = Phase::NeverStarted;
-  bool GraphicsOnScreen = false;
   int16_t Status = GrOk;
   std::optional<DriverInfo> Driver;  // loaded at the first call that gets this far, then kept
   bool HaveWorkBuffer = false;
@@ -134,7 +133,6 @@ int16_t StartMode(int16_t& driver, int16_t& mode, std::string_view path) {
   State.Height = table.Height;
   State.Colours = table.Colours;
   State.DrawColour = static_cast<uint8_t>(table.Colours - 1);
-  State.GraphicsOnScreen = true;
   MarkScreenChanged();
   TheDevice().ModeChanged();
   return GrOk;
@@ -216,8 +214,7 @@ int16_t GraphStatus() {
 }
 
 void RestoreTextMode() {
-  if (!State.GraphicsOnScreen) return;
-  State.GraphicsOnScreen = false;
+  if (!TheScreen.Graphics) return;
   if (State.Now == Phase::Showing) State.Now = Phase::Restored;
   TheScreen.Graphics = false;
   TheScreen.Cells.fill(' ');

@@ -19,6 +19,7 @@
 #include "platform/exit.h"
 #include "platform/png.h"
 #include "platform/screen.h"
+#include "platform/utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -149,14 +150,7 @@ std::string ScreenText(const Screen& screen) {
     std::string line;
     for (int column = 0; column < TextColumns; ++column) {
       uint8_t code = screen.Cells[static_cast<std::size_t>(row * TextColumns + column)];
-      if (code < 32 || code == 127) {
-        line.push_back('?');
-      } else if (code < 128) {
-        line.push_back(static_cast<char>(code));
-      } else {
-        line.push_back(static_cast<char>(0xC0 | (code >> 6)));
-        line.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-      }
+      AppendUtf8(code < 32 || code == 127 ? uint32_t{'?'} : code, line);
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out += line + "\n";

@@ -5,10 +5,6 @@
 
 #include "platform/screen.h"
 
-namespace {
-constexpr int32_t HundredthsPerDay = 24 * 60 * 60 * 100;
-}
-
 ScriptedDevice::ScriptedDevice(ScriptedOptions options) : Options(std::move(options)) {}
 
 void ScriptedDevice::AddText(std::string_view codes, std::optional<int64_t> atMs) {

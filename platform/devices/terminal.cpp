@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -118,12 +117,6 @@ void Install(int signal, void (*handler)(int), int flags) {
   SavedActions.push_back({signal, old});
 }
 
-int64_t MonotonicMs() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return int64_t{t.tv_sec} * 1000 + t.tv_nsec / 1000000;
-}
-
 bool LocaleIsUtf8() {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   std::string saved = current ? current : "C";
@@ -146,8 +139,6 @@ class TerminalDevice final : public Device {
   void Present(const Screen& screen) override;
   int FrameIntervalMs() const override { return 33; }
   void WaitInput(int64_t timeoutMs, InputSink& sink) override;
-  int64_t NowMs() override { return MonotonicMs(); }
-  int32_t LocalTimeOfDay() override;
   // BEL goes out with the text that holds it.
   void Beep() override {}
 
@@ -254,15 +245,6 @@ void TerminalDevice::Present(const Screen& screen) {
   if (InGraphics && screen.Graphics) Draw(screen);
 }
 
-int32_t TerminalDevice::LocalTimeOfDay() {
-  timespec t{};
-  clock_gettime(CLOCK_REALTIME, &t);
-  tm local{};
-  localtime_r(&t.tv_sec, &local);
-  return ((local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 100 +
-         static_cast<int32_t>(t.tv_nsec / 10000000);
-}
-
 void TerminalDevice::TakeSignals(InputSink& sink, bool& delivered) {
   if (BreakPending) {
     BreakPending = 0;
@@ -290,17 +272,17 @@ void TerminalDevice::ReadKeys(InputSink& sink, bool& delivered) {
   }
   Events.clear();
   for (ssize_t i = 0; i < n; ++i) Decoder.Feed(buffer[i], Events);
-  EscapeDeadline = MonotonicMs() + EscapeWaitMs;
+  EscapeDeadline = NowMs() + EscapeWaitMs;
   for (const InputEvent& event : Events) sink.Deliver(event);
   if (!Events.empty()) delivered = true;
 }
 
 void TerminalDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
-  const int64_t start = MonotonicMs();
+  const int64_t start = NowMs();
   bool delivered = false;
   for (;;) {
     TakeSignals(sink, delivered);
-    int64_t now = MonotonicMs();
+    int64_t now = NowMs();
     if (Decoder.Pending() && now >= EscapeDeadline) {
       Events.clear();
       Decoder.Flush(Events);
@@ -326,7 +308,7 @@ void TerminalDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
       return;
     }
     if (delivered) continue;  // once more round for a Break that came meanwhile
-    if (timeoutMs >= 0 && MonotonicMs() - start >= timeoutMs && !Decoder.Pending()) return;
+    if (timeoutMs >= 0 && NowMs() - start >= timeoutMs && !Decoder.Pending()) return;
     if (timeoutMs == 0) return;
   }
 }

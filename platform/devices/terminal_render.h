@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/utf8.h"
 
 struct Screen;
 
@@ -42,7 +43,6 @@ class KeyDecoder {
 // the old PC glyphs for the control codes, '?' for the C1 range (which has no glyphs). Never a
 // control character.
 uint32_t GlyphFor(uint8_t code);
-void AppendUtf8(uint32_t codePoint, std::string& out);
 
 // Appends what to send to the terminal for text written to the text screen: CR, BS and BEL as
 // they are, LF as a line feed that keeps the column, every other code as its glyph in UTF-8.

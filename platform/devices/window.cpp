@@ -173,8 +173,6 @@ class WindowDevice final : public Device {
   bool HasGraphics() override { return true; }
   void Present(const Screen& screen) override;
   void WaitInput(int64_t timeoutMs, InputSink& sink) override;
-  int64_t NowMs() override { return static_cast<int64_t>(SDL_GetTicks64()); }
-  int32_t LocalTimeOfDay() override;
   // No sound device is opened for one beep; the window asks for attention instead.
   void Beep() override { SDL_FlashWindow(Window, SDL_FLASH_BRIEFLY); }
 
@@ -548,16 +546,6 @@ void WindowDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
     if (delivered || left <= 0) return;
     if (SDL_WaitEventTimeout(&event, static_cast<int>(left))) Handle(event, sink, delivered);
   }
-}
-
-int32_t WindowDevice::LocalTimeOfDay() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  const int second = std::min(local.tm_sec, 59);  // a leap second stays in its minute
-  return ((local.tm_hour * 60 + local.tm_min) * 60 + second) * 100 +
-         static_cast<int32_t>(now.tv_nsec / 10000000);
 }
 
 // The picture as shown, at native size, into a new file in the current directory.
