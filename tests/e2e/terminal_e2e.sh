@@ -95,12 +95,13 @@ expect_exit() {
   wait_for "status=$1" ends_with_status "$1"
   is_fmt '#{alternate_on}' 0 || fail "still on the alternate screen"
   is_fmt '#{cursor_flag}' 1 || fail "the cursor is hidden"
-  rm -f "$WORK/after"
-  type_text "stty -g > '$WORK/after'"
+  rm -f "$WORK/after" "$WORK/stty"
+  # Written aside and renamed, so the file is complete once it is there.
+  type_text "stty -g > '$WORK/after.part' && mv '$WORK/after.part' '$WORK/after'"
   keys Enter
   wait_for "the shell's settings afterwards" file_has "$WORK/after"
   cmp -s "$WORK/before" "$WORK/after" || fail "terminal settings changed: $(cat "$WORK/before") -> $(cat "$WORK/after")"
-  type_text "stty -a > '$WORK/stty'"
+  type_text "stty -a > '$WORK/stty.part' && mv '$WORK/stty.part' '$WORK/stty'"
   keys Enter
   wait_for "stty -a" file_has "$WORK/stty"
   grep -Eq '(^| )echo( |;|$)' "$WORK/stty" && grep -Eq '(^| )icanon( |;|$)' "$WORK/stty" ||
