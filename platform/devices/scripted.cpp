@@ -40,7 +40,7 @@ bool ScriptedDevice::ClaimMemory(std::size_t bytes) {
 }
 
 void ScriptedDevice::Present(const Screen& screen) {
-  (void)screen;
+  if (OnPresent) OnPresent(screen);
 }
 
 void ScriptedDevice::DeliverDue(InputSink& sink, bool& delivered) {

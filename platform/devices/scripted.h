@@ -38,6 +38,8 @@ class ScriptedDevice : public Device {
 
   // Called when the program starts a blocking key wait while the graphics screen shows.
   std::function<void(const Screen&)> OnGraphicsWait;
+  // Called on every present, at virtual time VirtualMs(): what a person would see from then on.
+  std::function<void(const Screen&)> OnPresent;
 
   bool ScriptDone() const { return Entries.empty(); }
   int64_t VirtualMs() const { return Now; }
