@@ -2,6 +2,7 @@
 // have seen. See docs/replay.md.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,13 +12,16 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/device.h"
 #include "platform/devices/scripted.h"
 #include "platform/exit.h"
+#include "platform/gif.h"
 #include "platform/png.h"
+#include "platform/recording.h"
 #include "platform/screen.h"
 #include "platform/utf8.h"
 
@@ -33,7 +37,9 @@ void Capture(std::string_view text) {
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "matrix-plane-replay: " << problem << "\n"
             << "usage: matrix-plane-replay [--start HH:MM:SS.CC] [--adapter none] "
-               "[--driver-dir DIR] --keys FILE --out DIR\n";
+               "[--driver-dir DIR]\n"
+               "         [--gif [--loop N]] [--scale N] (--keys FILE | --matrix \"A B C D\"...) "
+               "--out DIR\n";
   std::exit(2);
 }
 
@@ -48,6 +54,26 @@ std::optional<int32_t> ParseTimeOfDay(const std::string& text) {
   if (std::sscanf(text.c_str(), "%2u:%2u:%2u.%2u%c", &h, &m, &s, &c, &tail) != 4) return {};
   if (h > 23 || m > 59 || s > 59 || c > 99) return {};
   return static_cast<int32_t>(((h * 60 + m) * 60 + s) * 100 + c);
+}
+
+std::optional<int> ParseCount(const std::string& text, int low, int high) {
+  char* stop = nullptr;
+  errno = 0;
+  const long value = std::strtol(text.c_str(), &stop, 10);
+  if (text.empty() || *stop != '\0' || errno != 0 || value < low || value > high) return {};
+  return static_cast<int>(value);
+}
+
+// The keys of one display for --matrix: both rows, a key once the trace is done (it arrives at the
+// program's wait for it), and so on to the next prompt.
+void AddMatrixKeys(ScriptedDevice& device, const std::string& entries) {
+  std::istringstream in(entries);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  if (words.size() != 4) Usage("--matrix takes the four entries in one argument, \"A B C D\"");
+  device.AddText(words[0] + " " + words[1] + "\r");
+  device.AddText(words[2] + " " + words[3] + "\r");
+  device.AddText(" ");
 }
 
 int HexDigit(char c) {
@@ -164,6 +190,22 @@ void WriteFile(const fs::path& path, const std::string& content) {
   if (!out) std::cerr << "matrix-plane-replay: cannot write " << path << "\n";
 }
 
+// Each pixel as scale x scale pixels.
+std::vector<uint8_t> Scaled(const Screen& screen, int scale) {
+  const auto width = static_cast<std::size_t>(screen.Width);
+  const auto factor = static_cast<std::size_t>(scale);
+  std::vector<uint8_t> out;
+  out.reserve(screen.Pixels.size() * factor * factor);
+  std::vector<uint8_t> row(width * factor);
+  for (int y = 0; y < screen.Height; ++y) {
+    const uint8_t* in = screen.Pixels.data() + static_cast<std::size_t>(y) * width;
+    for (std::size_t x = 0; x < width; ++x)
+      std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(x * factor), factor, in[x]);
+    for (int repeat = 0; repeat < scale; ++repeat) out.insert(out.end(), row.begin(), row.end());
+  }
+  return out;
+}
+
 fs::path OwnDirectory() {
   std::error_code error;
   fs::path self = fs::read_symlink("/proc/self/exe", error);
@@ -175,6 +217,10 @@ fs::path OwnDirectory() {
 int main(int argc, char** argv) {
   ScriptedOptions options;
   std::string keys, out, driver_dir;
+  std::vector<std::string> matrices;
+  bool gif = false;
+  int scale = 1;
+  std::optional<int> plays;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -192,13 +238,32 @@ int main(int argc, char** argv) {
       driver_dir = value();
     } else if (arg == "--keys") {
       keys = value();
+    } else if (arg == "--matrix") {
+      matrices.push_back(value());
     } else if (arg == "--out") {
       out = value();
+    } else if (arg == "--gif") {
+      gif = true;
+    } else if (arg == "--loop") {
+      plays = ParseCount(value(), 0, MaxGifPlays);
+      if (!plays) Usage("--loop takes how often the animation plays, 0 (for ever) to 65536");
+    } else if (arg == "--scale") {
+      auto factor = ParseCount(value(), 1, MaxGifScale);
+      if (!factor) Usage("--scale takes 1 to 4");
+      scale = *factor;
     } else {
       Usage("unknown argument " + arg);
     }
   }
-  if (keys.empty() || out.empty()) Usage("--keys and --out are required");
+  if (!keys.empty() && !matrices.empty()) Usage("--keys and --matrix cannot be used together");
+  if ((keys.empty() && matrices.empty()) || out.empty())
+    Usage("--keys or --matrix, and --out, are required");
+  if (plays && !gif) Usage("--loop is for --gif");
+  if (gif && !GifSupported()) {
+    std::cerr << "matrix-plane-replay: this build has no GIF support (it was built without "
+                 "giflib)\n";
+    return 2;
+  }
   options.Directory = fs::absolute(driver_dir.empty() ? OwnDirectory() : fs::path(driver_dir));
 
   std::error_code error;
@@ -207,14 +272,53 @@ int main(int argc, char** argv) {
 
   auto owned = std::make_unique<ScriptedDevice>(options);
   ScriptedDevice& device = *owned;
-  LoadScript(device, keys);
+  if (!keys.empty()) {
+    LoadScript(device, keys);
+  } else {
+    for (const std::string& entries : matrices) AddMatrixKeys(device, entries);
+    device.AddText("0 0\r");
+    device.AddText("0 0\r");
+  }
 
   int displays = 0;
   device.OnGraphicsWait = [&](const Screen& screen) {
     fs::path file = fs::path(out) / ("display-" + std::to_string(++displays) + ".png");
-    if (!WritePng(file.string(), screen.Width, screen.Height, screen.Pixels.data(), screen.Palette))
-      std::cerr << "matrix-plane-replay: cannot write " << file << "\n";
+    bool written = scale == 1 ? WritePng(file.string(), screen.Width, screen.Height,
+                                         screen.Pixels.data(), screen.Palette)
+                              : WritePng(file.string(), screen.Width * scale, screen.Height * scale,
+                                         Scaled(screen, scale).data(), screen.Palette);
+    if (!written) std::cerr << "matrix-plane-replay: cannot write " << file << "\n";
   };
+
+  // A display's animation is written when it leaves the screen, since its last picture stays
+  // until then; only a display that reached its final wait (and so has its PNG) gets one.
+  Recording shown;
+  int recorded = 0;  // the display the recording belongs to, once its PNG is written
+  auto finishDisplay = [&]() {
+    if (recorded > 0 && !shown.Changes.empty()) {
+      fs::path file = fs::path(out) / ("display-" + std::to_string(recorded) + ".gif");
+      const std::vector<uint8_t> bytes =
+          EncodeGif(shown, device.VirtualMs(), scale, plays.value_or(1));
+      if (bytes.empty())
+        std::cerr << "matrix-plane-replay: cannot encode " << file << "\n";
+      else
+        WriteFile(file, std::string(bytes.begin(), bytes.end()));
+    }
+    ClearRecording(shown);
+    recorded = 0;
+  };
+  if (gif) {
+    device.OnPresent = [&](const Screen& screen) {
+      if (!screen.Graphics) finishDisplay();
+      RecordPresent(shown, device.VirtualMs(), screen);
+    };
+    auto writePng = device.OnGraphicsWait;
+    device.OnGraphicsWait = [&, writePng](const Screen& screen) {
+      writePng(screen);
+      recorded = displays;
+    };
+  }
+
   std::string calls;
   SetServiceLog([&](const std::string& call) {
     calls += std::to_string(device.VirtualMs()) + " " + call + "\n";
@@ -230,6 +334,7 @@ int main(int argc, char** argv) {
               << " ms and the keys file has none left\n";
     status = 2;
   }
+  if (gif) finishDisplay();
 
   WriteFile(fs::path(out) / "screen.txt", ScreenText(TheScreen));
   WriteFile(fs::path(out) / "stdout.txt", ProcessOutput);
