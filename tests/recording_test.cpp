@@ -15,6 +15,10 @@ struct PlanCase {
   std::vector<PlannedFrame> Expected;
 };
 
+void PrintTo(const PlanCase& c, std::ostream* out) {
+  *out << c.Name;
+}
+
 class FramePlan : public testing::TestWithParam<PlanCase> {};
 
 TEST_P(FramePlan, GivesTheFramesAndDelays) {
