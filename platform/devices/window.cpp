@@ -23,7 +23,9 @@
 
 #include "platform/device.h"
 #include "platform/font.h"
+#include "platform/gif.h"
 #include "platform/png.h"
+#include "platform/recording.h"
 #include "platform/screen.h"
 
 namespace {
@@ -184,7 +186,7 @@ class WindowDevice final : public Device {
   void RedrawAll();
   void Handle(const SDL_Event& event, InputSink& sink, bool& delivered);
   void HandleKey(const SDL_KeyboardEvent& key, InputSink& sink, bool& delivered);
-  void SaveScreenshot();
+  void SaveScreenshot(bool animation);
 
   SDL_Window* Window;
 
@@ -206,6 +208,9 @@ class WindowDevice final : public Device {
   bool NeedRedraw = false;  // the window was resized: lay out and draw everything again
   bool NeedUpdate = false;  // the window was uncovered: send the surface again
   std::vector<SDL_Rect> Changed, Sent;
+
+  // The display since it began, for Shift+PrintScreen.
+  Recording Shown;
 };
 
 void WindowDevice::RenderText(const Screen& screen) {
@@ -334,6 +339,7 @@ void WindowDevice::RedrawAll() {
 }
 
 void WindowDevice::Present(const Screen& screen) {
+  if (GifSupported()) RecordPresent(Shown, NowMs(), screen);
   const uint8_t* source;
   int width, height;
   const std::array<Rgb, 16>* palette;
@@ -418,7 +424,7 @@ void WindowDevice::HandleKey(const SDL_KeyboardEvent& key, InputSink& sink, bool
   };
 
   if (code == SDL_SCANCODE_PRINTSCREEN) {
-    SaveScreenshot();
+    SaveScreenshot(shift);
     return;
   }
   if (code == SDL_SCANCODE_PAUSE) {
@@ -548,11 +554,19 @@ void WindowDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
   }
 }
 
-// The picture as shown, at native size, into a new file in the current directory.
-void WindowDevice::SaveScreenshot() {
-  if (Frame.empty()) return;
-  const std::vector<uint8_t> png = EncodePng(FrameWidth, FrameHeight, Frame.data(), FramePalette);
-  if (png.empty()) return;
+// The picture as shown, at native size, into a new file in the current directory; with animation
+// the display from its start up to now as a GIF, each frame for as long as it was on the screen.
+void WindowDevice::SaveScreenshot(bool animation) {
+  std::vector<uint8_t> bytes;
+  if (animation) {
+    if (!GifSupported())
+      std::fputs("matrix-plane: this build cannot write GIF (it was built without giflib)\n",
+                 stderr);
+    bytes = EncodeGif(Shown, NowMs(), 1, 1);  // nothing at the prompts: no display to save
+  } else if (!Frame.empty()) {
+    bytes = EncodePng(FrameWidth, FrameHeight, Frame.data(), FramePalette);
+  }
+  if (bytes.empty()) return;
   const time_t now = time(nullptr);
   tm local{};
   localtime_r(&now, &local);
@@ -561,13 +575,13 @@ void WindowDevice::SaveScreenshot() {
   for (int n = 1; n < 1000; ++n) {
     std::string name = std::string("matrix-plane-") + stamp;
     if (n > 1) name += "-" + std::to_string(n);
-    name += ".png";
+    name += animation ? ".gif" : ".png";
     // O_EXCL: an existing picture is never overwritten, even by another copy of the program.
     const int file = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (file < 0 && errno == EEXIST) continue;
     bool written = file >= 0;
-    for (std::size_t done = 0; written && done < png.size();) {
-      const ssize_t wrote = write(file, png.data() + done, png.size() - done);
+    for (std::size_t done = 0; written && done < bytes.size();) {
+      const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
       if (wrote < 0 && errno == EINTR) continue;
       written = wrote > 0;
       if (written) done += static_cast<std::size_t>(wrote);
