@@ -21,3 +21,13 @@ foreach(case ${WINDOW_E2E_CASES})
   set_tests_properties(window-e2e-${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
     LABELS e2e)
 endforeach()
+
+# Shift+PrintScreen's animation, read back with giflib's decoder (in a build with giflib).
+if(GIF_FOUND)
+  add_test(NAME window-e2e-gif-screenshot
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_e2e.sh gif-screenshot ${CMAKE_BINARY_DIR}
+            $<TARGET_FILE:window-e2e-helper> $<TARGET_FILE:gif-frames>
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  set_tests_properties(window-e2e-gif-screenshot PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
+    LABELS e2e)
+endif()

@@ -3,7 +3,7 @@
 # its window on a private Xvfb display, keys are typed with xdotool, and the window's pictures
 # (xwd) must equal, pixel for pixel, what matrix-plane-replay computes for the same keys.
 #
-#   window_e2e.sh CASE BUILD_DIR HELPER
+#   window_e2e.sh CASE BUILD_DIR HELPER [GIF_FRAMES]
 #
 # Every wait polls for the state it expects, with a bound. Every process started here is stopped
 # by its PID on the way out. Status 77: Xvfb or xdotool is not installed (the test is skipped).
@@ -12,6 +12,7 @@ set -uo pipefail
 CASE=$1
 BUILD=$(cd "$2" && pwd)
 HELPER=$3
+GIF_FRAMES=${4:-}  # tests/gif's reader, for the animation case
 PROGRAM=$BUILD/matrix-plane
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # In a sanitizer build, leaks in the libraries below SDL are not the program's.
@@ -295,6 +296,71 @@ hurry-and-screenshot)
   # typed now would stand at the next prompt.
   xdotool key y
   wait_picture "$TMP/hurried/text.png" 10
+  ;;
+
+gif-screenshot)
+  # Shift+PrintScreen writes the display from its start up to now as a GIF: its first frame is
+  # the static scene and its last what the window shows, as the replay tool has them, and its
+  # delays add up to the real time the display was on the screen. The program does not see the
+  # key; at the prompts there is no display to save.
+  mkdir "$TMP/work"
+  ln -s "$BUILD/EGAVGA.BGI" "$TMP/work/EGAVGA.BGI"
+  replay shown 'text 1 2\r' 'text -1 0.5\r' 'text x'
+  text_picture shown 0 "$PROMPT_COLUMN"
+  # It ends waiting for a key after the display (status 2), the GIF written by then.
+  "$REPLAY" --keys "$TMP/shown.keys" --gif --out "$TMP/shown-gif" >"$TMP/shown-gif.log" 2>&1
+  [ -f "$TMP/shown-gif/display-1.gif" ] || fail "the replay tool failed: $(cat "$TMP/shown-gif.log")"
+  "$GIF_FRAMES" frame "$TMP/shown-gif/display-1.gif" 0 "$TMP/scene.png" ||
+    fail "cannot read the replay's GIF"
+  start_program "$TMP/work"
+  wait_picture "$TMP/shown/text.png" 10
+  # Keys are handled in order: once the PNG of PrintScreen is there, Shift+PrintScreen before it
+  # was handled too.
+  xdotool key shift+Print Print
+  start=$(now_ms)
+  until ls "$TMP/work" | grep -q '\.png$'; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "PrintScreen wrote no picture"
+    sleep 0.05
+  done
+  ! ls "$TMP/work" | grep -q '\.gif$' || fail "a GIF was written at the prompt"
+  type_line "1 2"
+  typed=$(now_ms) # the display starts after this
+  type_line "-1 0.5"
+  wait_graphics 10
+  seen=$(now_ms) # and before this
+  wait_picture "$TMP/shown/display-1.png" 60
+  pressed=$(now_ms)
+  xdotool key shift+Print
+  start=$(now_ms)
+  until gif=$(ls "$TMP"/work/*.gif 2>/dev/null) && [ -n "$gif" ]; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "Shift+PrintScreen wrote no GIF: $(ls "$TMP/work")"
+    sleep 0.05
+  done
+  sleep 0.2 # written with one write call; a moment more for it to be complete
+  saved=$(now_ms)
+  [[ $gif =~ /matrix-plane-[0-9]{8}-[0-9]{6}\.gif$ ]] || fail "unexpected name $gif"
+  "$GIF_FRAMES" frame "$gif" last "$TMP/last.png" || fail "the GIF does not decode"
+  "$GIF_FRAMES" frame "$gif" 0 "$TMP/first.png" || fail "the GIF does not decode"
+  same "$TMP/last.png" "$TMP/shown/display-1.png" || fail "the GIF's last frame is not the display"
+  same "$TMP/first.png" "$TMP/scene.png" || fail "the GIF's first frame is not the static scene"
+  read -r frames total short < <("$GIF_FRAMES" timing "$gif")
+  [ "$short" = 0 ] || fail "$short frames but the last are shorter than 2 hundredths"
+  [ "$frames" -ge 50 ] || fail "only $frames frames for a paced trace"
+  [ "$total" -ge $((pressed - seen - 10)) ] && [ "$total" -le $((saved - typed + 10)) ] ||
+    fail "delays add up to $total ms; the display was on the screen $((pressed - seen)) to $((saved - typed)) ms"
+  # Had the program seen the key, it would have left the display, and the y would stand at the
+  # next prompt.
+  xdotool key y
+  wait_picture "$TMP/shown/text.png" 10
+  # The display has ended: at the prompt there is nothing to save again.
+  rm "$TMP"/work/*.png
+  xdotool key shift+Print Print
+  start=$(now_ms)
+  until ls "$TMP/work" | grep -q '\.png$'; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "PrintScreen wrote no picture"
+    sleep 0.05
+  done
+  [ "$(ls "$TMP"/work/*.gif | wc -l)" = 1 ] || fail "a GIF was written after the display ended"
   ;;
 
 resize)
