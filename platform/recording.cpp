@@ -62,27 +62,23 @@ void RecordPicture(Recording& recording, int64_t atMs, int width, int height, co
     recording.Height = height;
     recording.Palette = palette;
     recording.Shown.assign(pixels, pixels + size);
-    for (uint8_t& index : recording.Shown) index &= 15;
     AddChange(recording, atMs, 0, 0, width, height);
     return;
   }
 
-  // The box around every changed pixel, taken into the shown picture on the way.
+  // The box around every changed pixel, taken into the shown picture on the way. Rows are
+  // compared whole first: during the trace nearly all of them are as they were.
   int left = width, right = 0, top = height, bottom = 0;
   for (int y = 0; y < height; ++y) {
     const uint8_t* in = pixels + static_cast<std::size_t>(y) * w;
     uint8_t* shown = recording.Shown.data() + static_cast<std::size_t>(y) * w;
-    int first = -1, last = -1;
-    for (int x = 0; x < width; ++x) {
-      const auto index = static_cast<uint8_t>(in[x] & 15);
-      if (index == shown[x]) continue;
-      shown[x] = index;
-      if (first < 0) first = x;
-      last = x;
-    }
-    if (first < 0) continue;
+    if (std::memcmp(in, shown, w) == 0) continue;
+    int first = 0, last = width;
+    while (in[first] == shown[first]) ++first;
+    while (in[last - 1] == shown[last - 1]) --last;
+    std::memcpy(shown + first, in + first, static_cast<std::size_t>(last - first));
     left = std::min(left, first);
-    right = std::max(right, last + 1);
+    right = std::max(right, last);
     top = std::min(top, y);
     bottom = y + 1;
   }
