@@ -64,15 +64,20 @@ std::optional<int> ParseCount(const std::string& text, int low, int high) {
   return static_cast<int>(value);
 }
 
-// The keys of one display for --matrix: both rows, a key once the trace is done (it arrives at the
-// program's wait for it), and so on to the next prompt.
-void AddMatrixKeys(ScriptedDevice& device, const std::string& entries) {
-  std::istringstream in(entries);
+// The four entries of --matrix, as typed.
+std::vector<std::string> MatrixEntries(const std::string& argument) {
+  std::istringstream in(argument);
   std::vector<std::string> words;
   for (std::string word; in >> word;) words.push_back(word);
   if (words.size() != 4) Usage("--matrix takes the four entries in one argument, \"A B C D\"");
-  device.AddText(words[0] + " " + words[1] + "\r");
-  device.AddText(words[2] + " " + words[3] + "\r");
+  return words;
+}
+
+// The keys of one display for --matrix: both rows, a key once the trace is done (it arrives at the
+// program's wait for it), and so on to the next prompt.
+void AddMatrixKeys(ScriptedDevice& device, const std::vector<std::string>& entries) {
+  device.AddText(entries[0] + " " + entries[1] + "\r");
+  device.AddText(entries[2] + " " + entries[3] + "\r");
   device.AddText(" ");
 }
 
@@ -217,7 +222,7 @@ fs::path OwnDirectory() {
 int main(int argc, char** argv) {
   ScriptedOptions options;
   std::string keys, out, driver_dir;
-  std::vector<std::string> matrices;
+  std::vector<std::vector<std::string>> matrices;
   bool gif = false;
   int scale = 1;
   std::optional<int> plays;
@@ -239,7 +244,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--keys") {
       keys = value();
     } else if (arg == "--matrix") {
-      matrices.push_back(value());
+      matrices.push_back(MatrixEntries(value()));
     } else if (arg == "--out") {
       out = value();
     } else if (arg == "--gif") {
@@ -275,7 +280,7 @@ int main(int argc, char** argv) {
   if (!keys.empty()) {
     LoadScript(device, keys);
   } else {
-    for (const std::string& entries : matrices) AddMatrixKeys(device, entries);
+    for (const auto& entries : matrices) AddMatrixKeys(device, entries);
     device.AddText("0 0\r");
     device.AddText("0 0\r");
   }

@@ -187,6 +187,7 @@ struct TempDir {
   ~TempDir() {
     std::error_code ignored;
     fs::remove_all(Path, ignored);
+    fs::remove(Path.string() + ".log", ignored);  // the replay tool's output, when Path was --out
   }
 };
 
@@ -196,13 +197,12 @@ std::string Quote(const std::string& text) {
   return out + "'";
 }
 
-// Runs matrix-plane-replay with the arguments given (and --out DIR); its exit status.
+// Runs matrix-plane-replay with the arguments given and --out DIR; its exit status. Its output
+// goes to DIR.log.
 int Replay(const std::vector<std::string>& args, const fs::path& out) {
-  fs::create_directories(out);
   std::string command = Quote(std::string(MATRIX_PLANE_BUILD_DIR) + "/matrix-plane-replay");
   for (const std::string& arg : args) command += " " + Quote(arg);
-  command +=
-      " --out " + Quote(out.string()) + " >" + Quote((out / "replay.log").string()) + " 2>&1";
+  command += " --out " + Quote(out.string()) + " >" + Quote(out.string() + ".log") + " 2>&1";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -463,6 +463,9 @@ TEST(ReplayGif, WrongArgumentsAreUsageErrors) {
     EXPECT_FALSE(fs::exists(out / "screen.txt")) << testing::PrintToString(args);
     fs::remove_all(out);
   }
+  // Found before anything is written.
+  EXPECT_EQ(Replay({"--matrix", "1 2 -1"}, dir.Path / "new"), 2);
+  EXPECT_FALSE(fs::exists(dir.Path / "new"));
 }
 
 }  // namespace
