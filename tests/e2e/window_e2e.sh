@@ -336,7 +336,11 @@ gif-screenshot)
     [ $(($(now_ms) - start)) -lt 10000 ] || fail "Shift+PrintScreen wrote no GIF: $(ls "$TMP/work")"
     sleep 0.05
   done
-  sleep 0.2 # written with one write call; a moment more for it to be complete
+  # The name is there once the file is opened; it is complete when it decodes.
+  until "$GIF_FRAMES" timing "$gif" >/dev/null 2>&1; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "the GIF $gif never became whole"
+    sleep 0.05
+  done
   saved=$(now_ms)
   [[ $gif =~ /matrix-plane-[0-9]{8}-[0-9]{6}\.gif$ ]] || fail "unexpected name $gif"
   "$GIF_FRAMES" frame "$gif" last "$TMP/last.png" || fail "the GIF does not decode"
