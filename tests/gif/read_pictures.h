@@ -116,7 +116,7 @@ struct DecodedGif {
   std::function<bool(const std::function<void(const GifFrame&)>&)> ForEachFrame;
 };
 
-namespace gif_reading {
+namespace GifReading {
 struct Input {
   const std::vector<uint8_t>* Bytes;
   std::size_t At = 0;
@@ -136,15 +136,15 @@ inline void FindLoop(const ExtensionBlock* blocks, int count, int& repeats) {
         blocks[i + 1].ByteCount == 3 && blocks[i + 1].Bytes[0] == 1)
       repeats = blocks[i + 1].Bytes[1] | blocks[i + 1].Bytes[2] << 8;
 }
-}  // namespace gif_reading
+}  // namespace GifReading
 
 // Decodes the whole file with giflib's DGifSlurp (keeping giflib's structure until the result
 // is gone).
 inline DecodedGif DecodeGif(const std::vector<uint8_t>& bytes) {
   DecodedGif result;
-  auto input = std::make_shared<gif_reading::Input>(gif_reading::Input{&bytes, 0});
+  auto input = std::make_shared<GifReading::Input>(GifReading::Input{&bytes, 0});
   int error = 0;
-  GifFileType* opened = DGifOpen(input.get(), gif_reading::Read, &error);
+  GifFileType* opened = DGifOpen(input.get(), GifReading::Read, &error);
   if (!opened) {
     result.Error = GifErrorString(error);
     return result;
@@ -168,11 +168,11 @@ inline DecodedGif DecodeGif(const std::vector<uint8_t>& bytes) {
     const GifColorType& c = gif->SColorMap->Colors[i];
     result.Palette.push_back({c.Red, c.Green, c.Blue});
   }
-  gif_reading::FindLoop(gif->ExtensionBlocks, gif->ExtensionBlockCount, result.Repeats);
+  GifReading::FindLoop(gif->ExtensionBlocks, gif->ExtensionBlockCount, result.Repeats);
   result.Frames = gif->ImageCount;
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
-    gif_reading::FindLoop(image.ExtensionBlocks, image.ExtensionBlockCount, result.Repeats);
+    GifReading::FindLoop(image.ExtensionBlocks, image.ExtensionBlockCount, result.Repeats);
     GraphicsControlBlock control{};
     control.DelayTime = 0;
     DGifSavedExtensionToGCB(gif.get(), i, &control);
