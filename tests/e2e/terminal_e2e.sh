@@ -232,6 +232,8 @@ exit-break-text)
   start_shell
   start_program
   type_text "1"
+  # Typed apart: a Ctrl-C read together with the 1 drops it as type-ahead, as Ctrl-Break does.
+  wait_for "the echo" has_line "Enter first row of matrix: 1"
   keys C-c
   wait_for "^C" has_line "Enter first row of matrix: 1^C"
   expect_exit 255
