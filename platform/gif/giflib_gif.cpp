@@ -45,8 +45,7 @@ bool PutDelay(GifFileType* gif, int delayCs) {
 
 // The box of canvas, each pixel scale x scale.
 bool PutImage(GifFileType* gif, const std::vector<uint8_t>& canvas, int canvasWidth,
-              const std::array<int, 4>& box, int scale, std::vector<GifPixelType>& row,
-              std::vector<GifPixelType>& line) {
+              const std::array<int, 4>& box, int scale, std::vector<GifPixelType>& row) {
   const int width = box[2] * scale;
   if (EGifPutImageDesc(gif, box[0] * scale, box[1] * scale, width, box[3] * scale, false,
                        nullptr) != GIF_OK)
@@ -58,10 +57,9 @@ bool PutImage(GifFileType* gif, const std::vector<uint8_t>& canvas, int canvasWi
                         static_cast<std::size_t>(box[0]);
     for (int x = 0; x < box[2]; ++x)
       std::fill_n(row.begin() + x * scale, scale, static_cast<GifPixelType>(in[x]));
-    for (int repeat = 0; repeat < scale; ++repeat) {
-      line = row;  // giflib masks the line it is given in place
-      if (EGifPutLine(gif, line.data(), width) != GIF_OK) return false;
-    }
+    // giflib masks the row to the colour bits in place, which leaves it the same for the repeats.
+    for (int repeat = 0; repeat < scale; ++repeat)
+      if (EGifPutLine(gif, row.data(), width) != GIF_OK) return false;
   }
   return true;
 }
@@ -99,7 +97,7 @@ std::vector<uint8_t> EncodeGif(const Recording& recording, int64_t endMs, int sc
   if (plays != 1 && !PutLoop(gif.get(), plays == 0 ? 0 : plays - 1)) return {};
 
   std::vector<uint8_t> canvas;
-  std::vector<GifPixelType> row, line;
+  std::vector<GifPixelType> row;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const PlannedFrame& frame = frames[i];
     std::array<int, 4> box{0, 0, 0, 0};
@@ -108,7 +106,7 @@ std::vector<uint8_t> EncodeGif(const Recording& recording, int64_t endMs, int sc
     if (i == 0) box = {0, 0, recording.Width, recording.Height};
     if (box[2] <= 0 || box[3] <= 0) box = {0, 0, 1, 1};
     if (!PutDelay(gif.get(), frame.DelayCs) ||
-        !PutImage(gif.get(), canvas, recording.Width, box, scale, row, line))
+        !PutImage(gif.get(), canvas, recording.Width, box, scale, row))
       return {};
   }
 
