@@ -349,6 +349,44 @@ close)
   expect_exit 255 10
   ;;
 
+lost-display-*)
+  # The display goes away under the program (the X server killed, or the window's connection cut
+  # as xdotool windowkill does), at the prompt or during a trace: the program ends at once with
+  # status 1 and one line on standard error, without burning the processor on a dead connection.
+  how=${CASE#lost-display-}
+  when=${how#*-}
+  how=${how%-*}
+  start_program
+  if [ "$when" = trace ]; then
+    type_line "1 2"
+    type_line "-1 0.5"
+    wait_graphics 10
+  fi
+  # Processor time: the program's own so far, and all reaped children's (bash's times) before and
+  # after, whose difference is the program's total once it is reaped.
+  ms_of() { local m=${1%%m*} s=${1#*m}; s=${s%s}; echo $((m * 60000 + 10#${s/./})); }
+  children_ms() {
+    local user sys
+    read -r user sys < <(times | tail -n 1)
+    echo $(($(ms_of "$user") + $(ms_of "$sys")))
+  }
+  ticks=$(awk '{print $14 + $15}' "/proc/$APP_PID/stat")
+  before=$(children_ms)
+  case $how in
+  server)
+    kill "$XVFB_PID"
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=
+    ;;
+  window) xdotool windowkill "$WID" || fail "xdotool windowkill failed" ;;
+  esac
+  expect_exit 1 1
+  burnt=$(($(children_ms) - before - ticks * 1000 / $(getconf CLK_TCK)))
+  [ "$burnt" -lt 300 ] || fail "$burnt ms of processor time after the display was lost"
+  [ "$(cat "$TMP/stderr.txt")" = "matrix-plane: lost the connection to the display" ] ||
+    fail "standard error: $(cat "$TMP/stderr.txt")"
+  ;;
+
 *)
   echo "unknown case $CASE"
   exit 2
