@@ -179,15 +179,17 @@ bool Install(const HandledSignal& entry) {
   return true;
 }
 
-bool LocaleIsUtf8() {
+// codeset receives the character set of the user's locale.
+bool LocaleIsUtf8(std::string& codeset) {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   std::string saved = current ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "") != nullptr)
-    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  codeset = "unknown";
+  if (std::setlocale(LC_CTYPE, "") != nullptr) codeset = nl_langinfo(CODESET);
   std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
+  return codeset == "UTF-8";
 }
+
+std::string NoGraphicsWhy;  // for the user, when the terminal shows no graphics
 
 class TerminalDevice final : public Device {
  public:
@@ -195,6 +197,7 @@ class TerminalDevice final : public Device {
   ~TerminalDevice() override;
 
   bool HasGraphics() override { return GraphicsPossible; }
+  std::string NoGraphicsReason() override { return NoGraphicsWhy; }
   void TextWritten(std::string_view bytes) override;
   void TextCleared() override;
   void ModeChanged() override;
@@ -465,7 +468,14 @@ std::unique_ptr<Device> OpenTerminalDevice() {
 
   const char* term = std::getenv("TERM");
   PlainTerminal = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
-  const bool graphics = !PlainTerminal && LocaleIsUtf8();
+  std::string codeset;
+  const bool graphics = !PlainTerminal && LocaleIsUtf8(codeset);
+  if (PlainTerminal)
+    NoGraphicsWhy = std::string("the terminal shows no graphics with TERM ") +
+                    (term == nullptr || *term == '\0' ? "not set" : "dumb");
+  else if (!graphics)
+    NoGraphicsWhy = "the terminal shows no graphics without a UTF-8 locale (the character set is " +
+                    codeset + "; LANG=C.UTF-8 would do)";
 
   // Saved once: a second device in the same run must not take the raw modes for the original.
   static bool saved = false;

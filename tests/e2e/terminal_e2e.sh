@@ -79,9 +79,10 @@ start_shell() {
 }
 
 # Runs the program from the shell; its pid goes to $WORK/pid, its status to the line "status=N".
+# The second argument, when given, are env's arguments for the program's environment.
 start_program() {
-  local redirect=${1:-}
-  type_text "(echo \$BASHPID > '$WORK/pid'; exec '$PROGRAM' $redirect); echo status=\$?"
+  local redirect=${1:-} environment=${2:-}
+  type_text "(echo \$BASHPID > '$WORK/pid'; exec ${environment:+env $environment }'$PROGRAM' $redirect); echo status=\$?"
   keys Enter
   wait_for "the first prompt" has_text "Enter first row of matrix:"
 }
@@ -348,6 +349,45 @@ signal)
   expect_display col1
   kill -"$signal" "$(program_pid)"
   expect_exit $((128 + $(kill -l "$signal")))
+  ;;
+
+reasons)
+  # When graphics cannot start, the program's message stays as it is on the screen, and one line
+  # on standard error says why.
+  start_shell
+  nodisplay="no display is named (DISPLAY is not set)"
+  for setup in locale term-unset term-dumb driver; do
+    dir=$RUN_DIR environment=
+    case $setup in
+    locale)
+      environment="LANG=C"
+      why="the terminal shows no graphics without a UTF-8 locale (the character set is ANSI_X3.4-1968; LANG=C.UTF-8 would do); $nodisplay"
+      ;;
+    term-unset)
+      environment="-u TERM"
+      why="the terminal shows no graphics with TERM not set; $nodisplay"
+      ;;
+    term-dumb)
+      environment="TERM=dumb"
+      why="the terminal shows no graphics with TERM dumb; $nodisplay"
+      ;;
+    driver)
+      dir=$WORK
+      why="no graphics driver file EGAVGA.BGI (looked for $WORK/EGAVGA.BGI)"
+      ;;
+    esac
+    type_text "clear; cd '$dir'"
+    keys Enter
+    wait_for "a clear pane" has_line '$'
+    rm -f "$WORK/err"
+    start_program "2> '$WORK/err'" "$environment"
+    type_text "1 2 3 4"
+    keys Enter
+    wait_for "the failure message" has_text "Graphics initialisation failed.Enter first row of matrix:"
+    quit_with_zeros
+    [[ $(cat "$WORK/err") == "matrix-plane: no graphics: $why" ]] ||
+      fail "$setup: standard error: $(cat "$WORK/err")"
+  done
   ;;
 
 interrupt-storm)
