@@ -494,7 +494,7 @@ void WindowDevice::Handle(const SDL_Event& event, InputSink& sink, bool& deliver
       HandleKey(event.key, sink, delivered);
       break;
     case SDL_TEXTINPUT: {
-      // UTF-8; characters beyond Latin-1 have no code here and are dropped.
+      // UTF-8; characters beyond Latin-1, and the C1 controls, have no code here and are dropped.
       const auto* text = reinterpret_cast<const unsigned char*>(event.text.text);
       for (std::size_t i = 0; text[i] != 0;) {
         unsigned c = text[i];
@@ -502,7 +502,7 @@ void WindowDevice::Handle(const SDL_Event& event, InputSink& sink, bool& deliver
         if (more > 0) c &= 0x3Fu >> more;
         ++i;
         for (; more > 0 && (text[i] & 0xC0) == 0x80; --more, ++i) c = (c << 6) | (text[i] & 0x3Fu);
-        if (more == 0 && c >= 32 && c <= 255 && c != 127) {
+        if (more == 0 && c >= 32 && c <= 255 && (c < 127 || c >= 160)) {
           sink.Deliver({InputKind::Key, static_cast<uint8_t>(c), 0});
           delivered = true;
         }

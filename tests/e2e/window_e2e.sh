@@ -349,6 +349,27 @@ close)
   expect_exit 255 10
   ;;
 
+latin-glyph)
+  # A Latin-1 letter typed in the window is drawn as itself: é read back from the screen is the
+  # e typed before it with a mark above.
+  setxkbmap -layout us -variant altgr-intl || fail "setxkbmap failed"
+  start_program
+  xdotool type "eé"
+  # The cells after the first prompt, at 1x: e in column 27, é in column 28, 8x16 each, 40 pixels
+  # down; rows 0..3 hold a mark, rows 4..15 the letter.
+  lit() { [ "$(convert "$SHOT_FILE" -crop "$1" +repage -format '%[fx:maxima]' info:)" != 0 ]; }
+  start=$(now_ms)
+  until take_shot && lit 8x4+224+40; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "no mark above the letter typed as é"
+    sleep 0.05
+  done
+  lit 8x12+216+44 || fail "no e before the é"
+  ! lit 8x4+216+40 || fail "a mark above the plain e"
+  convert "$SHOT_FILE" -crop 8x12+216+44 +repage "$TMP/e.png"
+  convert "$SHOT_FILE" -crop 8x12+224+44 +repage "$TMP/e-acute.png"
+  same "$TMP/e.png" "$TMP/e-acute.png" || fail "the letter under the mark is not the e"
+  ;;
+
 lost-display-*)
   # The display goes away under the program (the X server killed, or the window's connection cut
   # as xdotool windowkill does), at the prompt or during a trace: the program ends at once with
