@@ -119,8 +119,8 @@ void OnStop(int signal) {
   // In the background the terminal is the shell's: nothing to give back.
   if (InForeground()) RestoreTerminal();
   Stops = Stops + 1;
-  struct sigaction standard {
-  }, own{};
+  struct sigaction own {};
+  struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
   sigemptyset(&standard.sa_mask);
   sigaction(signal, &standard, &own);
