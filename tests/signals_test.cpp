@@ -18,6 +18,9 @@ enum class Default { Ends, Stops, Nothing };
 Default DefaultAction(int signal) {
   const pid_t child = fork();
   if (child == 0) {
+    // A group of its own, whose parent is outside it: never orphaned, where the stop signals'
+    // default action would be discarded.
+    setpgid(0, 0);
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     sigset_t none;
