@@ -51,8 +51,8 @@ Device& TheDevice() {
       Current = OpenTerminalDevice();
     }
     if (!Current) {
-      WriteDiagnostic("needs a graphical display or a terminal; found neither (" + NoWindow +
-                      ", and no terminal to run in).");
+      WriteDiagnostic("needs a graphical display or a terminal; found neither: " + NoWindow +
+                      ", and there is no terminal to run in.");
       EndProgram(1);
     }
   }

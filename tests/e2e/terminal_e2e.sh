@@ -390,6 +390,17 @@ reasons)
   done
   ;;
 
+no-terminal)
+  # Neither a display nor a terminal (a session of its own, no controlling terminal): status 1
+  # and one line that says what is missing.
+  status=0
+  timeout 10 setsid -w "$PROGRAM" </dev/null >"$WORK/out" 2>"$WORK/err" || status=$?
+  ((status == 1)) || fail "status $status"
+  [[ $(cat "$WORK/err") == "matrix-plane: needs a graphical display or a terminal; found neither: no display is named (DISPLAY is not set), and there is no terminal to run in." ]] ||
+    fail "standard error: $(cat "$WORK/err")"
+  [[ ! -s $WORK/out ]] || fail "standard output: $(cat "$WORK/out")"
+  ;;
+
 interrupt-storm)
   # SIGINT after SIGINT from the display until the program is gone, over its whole exit: still
   # Ctrl-Break, status 255.
