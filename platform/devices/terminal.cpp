@@ -316,7 +316,7 @@ void TerminalDevice::Suspend(InputSink& sink, bool& delivered) {
   for (const InputEvent& event : Events) sink.Deliver(event);
   if (!Events.empty()) delivered = true;
   Events.clear();
-  if (InForeground()) kill(0, SIGTSTP);
+  kill(0, SIGTSTP);
 }
 
 void TerminalDevice::TextWritten(std::string_view bytes) {
@@ -405,7 +405,8 @@ void TerminalDevice::ReadKeys(InputSink& sink, bool& delivered) {
   }
   Events.clear();
   for (ssize_t i = 0; i < n; ++i) {
-    if (buffer[i] == SuspendCode)
+    // Only the terminal the program belongs to can stop it; elsewhere the key is Ctrl-Z, code 26.
+    if (buffer[i] == SuspendCode && InForeground())
       Suspend(sink, delivered);
     else
       Decoder.Feed(buffer[i], Events);
