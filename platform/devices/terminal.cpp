@@ -135,7 +135,7 @@ class TerminalDevice final : public Device {
   bool HasGraphics() override { return GraphicsPossible; }
   void TextWritten(std::string_view bytes) override;
   void TextCleared() override;
-  void ModeChanged() override;
+  void ModeChanged(bool graphics) override;
   void Present(const Screen& screen) override;
   int FrameIntervalMs() const override { return 33; }
   void WaitInput(int64_t timeoutMs, InputSink& sink) override;
@@ -212,9 +212,9 @@ void TerminalDevice::TextCleared() {
   PreviousCode = '\n';
 }
 
-void TerminalDevice::ModeChanged() {
-  if (TheScreen.Graphics == InGraphics) return;
-  InGraphics = TheScreen.Graphics;
+void TerminalDevice::ModeChanged(bool graphics) {
+  if (graphics == InGraphics) return;
+  InGraphics = graphics;
   if (InGraphics) {
     // Alternate screen, cursor hidden, no autowrap: a cell in the last column never scrolls.
     AlternateActive = 1;
@@ -315,8 +315,7 @@ void TerminalDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
 
 }  // namespace
 
-std::unique_ptr<Device> OpenTerminalDevice() {
-  int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+std::unique_ptr<Device> OpenTerminalDevice(int fd) {
   if (fd < 0) return nullptr;
   termios modes{};
   int pipeFds[2];
