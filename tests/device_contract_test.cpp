@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,11 @@ struct Named {
   const char* Name;
   Factory Make;
 };
+
+// gtest names a parameter by this, instead of dumping its bytes.
+void PrintTo(const Named& named, std::ostream* out) {
+  *out << named.Name;
+}
 
 class DeviceContract : public testing::TestWithParam<Named> {
  protected:
