@@ -458,8 +458,10 @@ void BrailleFrame::PlaceLabels(const Screen& screen) {
     const int row = YFirst[static_cast<std::size_t>(std::max(run.Y, 0))] / 4;
     Labels.push_back({&run, column, row, visible, false});
   }
-  std::stable_sort(Labels.begin(), Labels.end(),
-                   [](const Label& a, const Label& b) { return a.Run->X < b.Run->X; });
+  // By x, then in drawing order (runs are kept in it).
+  std::sort(Labels.begin(), Labels.end(), [](const Label& a, const Label& b) {
+    return a.Run->X != b.Run->X ? a.Run->X < b.Run->X : a.Run < b.Run;
+  });
   // The cells a label may use: from the terminal's first column to its last.
   const int first = -Fit.Left, last = Fit.Columns - Fit.Left;
   auto clear = [&](const Label& label, int column) {
