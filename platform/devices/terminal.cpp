@@ -1,6 +1,7 @@
 // The terminal device: the program in the terminal it was started from (over SSH too). Text mode is
 // the terminal itself; the graphics frame is shown in braille on the alternate screen. Keys are
-// read in raw mode from /dev/tty; the process's standard output is never touched.
+// read in raw mode from the terminal it is handed (/dev/tty, or a pseudo-terminal in the tests);
+// the process's standard output is never touched.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
