@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/device.h"
@@ -54,6 +55,7 @@ struct GraphState {
 };
 
 GraphState State;
+std::string FallbackDirectory;  // kept over StartGraphics: it is the installation's, not the run's
 
 // Reads the driver file; the code says why it could not.
 struct DriverRead {
@@ -73,11 +75,13 @@ DriverRead ReadDriverFile(std::string_view path, const std::string& name) {
   if (!prefix.empty() && prefix.back() != ':' && prefix.back() != '/') prefix += '/';
 
   std::optional<std::filesystem::path> found;
-  for (const std::string& candidate : {prefix + name, name}) {
+  std::vector<std::filesystem::path> candidates = {Resolve(prefix + name), Resolve(name)};
+  if (!FallbackDirectory.empty())
+    candidates.push_back(std::filesystem::path(FallbackDirectory) / name);
+  for (const std::filesystem::path& candidate : candidates) {
     std::error_code error;
-    const std::filesystem::path resolved = Resolve(candidate);
-    if (std::filesystem::exists(std::filesystem::status(resolved, error))) {
-      found = resolved;
+    if (std::filesystem::exists(std::filesystem::status(candidate, error))) {
+      found = candidate;
       break;
     }
   }
@@ -205,6 +209,10 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
     State.Now = Phase::Failed;
     driver = code;
   }
+}
+
+void SetDriverFallbackDirectory(std::string directory) {
+  FallbackDirectory = std::move(directory);
 }
 
 int16_t GraphStatus() {

@@ -17,6 +17,8 @@
 #include "platform/device.h"
 #include "platform/devices/scripted.h"
 #include "platform/exit.h"
+#include "platform/graph.h"
+#include "platform/install_paths.h"
 #include "platform/png.h"
 #include "platform/screen.h"
 #include "platform/utf8.h"
@@ -200,6 +202,8 @@ int main(int argc, char** argv) {
   }
   if (keys.empty() || out.empty()) Usage("--keys and --out are required");
   options.Directory = fs::absolute(driver_dir.empty() ? OwnDirectory() : fs::path(driver_dir));
+  // Installed, the driver is not beside the tool; a --driver-dir given is the only place looked in.
+  if (driver_dir.empty()) SetDriverFallbackDirectory(InstalledDataDirectory());
 
   std::error_code error;
   fs::create_directories(out, error);
