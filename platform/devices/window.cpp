@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/devices/window_module.h"
 #include "platform/font.h"
 #include "platform/png.h"
 #include "platform/screen.h"
@@ -593,9 +594,7 @@ int InitialScale() {
   return scale;
 }
 
-}  // namespace
-
-std::unique_ptr<Device> OpenWindowDevice() {
+std::unique_ptr<Device> OpenSdlWindow() {
   // With no display named SDL is not asked at all: its probes take time, and on a text console its
   // KMSDRM driver would take the screen from the terminal, which the terminal device serves.
   const bool x = std::getenv("DISPLAY") != nullptr;
@@ -641,4 +640,13 @@ std::unique_ptr<Device> OpenWindowDevice() {
   SDL_UpdateWindowSurface(window);
   SDL_StartTextInput();
   return std::make_unique<WindowDevice>(window);
+}
+
+}  // namespace
+
+// The module's entry point (platform/devices/window_module.h).
+extern "C" Device* MatrixPlaneOpenWindow(std::string* problem) {
+  std::unique_ptr<Device> device = OpenSdlWindow();
+  if (!device && problem) *problem = SDL_GetError();
+  return device.release();
 }
