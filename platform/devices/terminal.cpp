@@ -33,6 +33,8 @@ volatile sig_atomic_t AlternateActive = 0;  // the alternate screen is showing
 volatile sig_atomic_t PlainTerminal = 0;    // no escape sequences (TERM unset or dumb)
 volatile sig_atomic_t BreakPending = 0;
 volatile sig_atomic_t ResizePending = 0;
+// The cursor is at the start of a fresh line on the normal screen (the last code sent was LF).
+volatile sig_atomic_t AtLineStart = 1;
 int WakeRead = -1, WakeWrite = -1;  // the self-pipe that ends a poll when a signal came
 
 constexpr int64_t EscapeWaitMs = 30;  // how long a lone ESC waits for the rest of a sequence
@@ -68,8 +70,16 @@ void RestoreTerminal() {
   tcsetattr(TtyFd, TCSADRAIN, &SavedModes);
 }
 
+// However the program ends, the shell's prompt then starts on a line of its own.
+void EndLine() {
+  if (AtLineStart || TtyFd < 0) return;
+  AtLineStart = 1;
+  WriteLiteral(TtyFd, "\r\n");
+}
+
 void RestoreAtExit() {
   RestoreTerminal();
+  EndLine();
 }
 
 void Wake() {
@@ -93,6 +103,7 @@ void OnResize(int) {
 // installed with SA_RESETHAND, so the re-raised signal is delivered as default on return).
 void OnFatal(int signal) {
   RestoreTerminal();
+  EndLine();
   raise(signal);
 }
 
@@ -170,7 +181,9 @@ TerminalDevice::~TerminalDevice() {
     Out.clear();
     AppendTextOutput(HeldText, PreviousCode, !PlainTerminal, Out);
     Send(Out);
+    AtLineStart = PreviousCode == '\n';
   }
+  EndLine();
   for (auto it = SavedActions.rbegin(); it != SavedActions.rend(); ++it)
     sigaction(it->Signal, &it->Action, nullptr);
   SavedActions.clear();
@@ -199,6 +212,7 @@ void TerminalDevice::TextWritten(std::string_view bytes) {
   Out.clear();
   AppendTextOutput(bytes, PreviousCode, !PlainTerminal, Out);
   Send(Out);
+  AtLineStart = PreviousCode == '\n';
 }
 
 void TerminalDevice::TextCleared() {
@@ -210,6 +224,7 @@ void TerminalDevice::TextCleared() {
     Send("\x1b[H\x1b[2J");
   }
   PreviousCode = '\n';
+  AtLineStart = 1;
 }
 
 void TerminalDevice::ModeChanged() {
