@@ -63,6 +63,10 @@ class Device {
 
   virtual void Beep() {}
 
+  // Text went to the process's standard output: a run-time error's line, just before the program
+  // ends. A device whose user may not see that output can show it as well.
+  virtual void ProcessOutputWritten(std::string_view text) { (void)text; }
+
   // Memory for the graphics services; a device may refuse it (the scripted device can).
   virtual bool ClaimMemory(std::size_t bytes) {
     (void)bytes;

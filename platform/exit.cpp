@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/device.h"
+
 namespace {
 void (*Sink)(std::string_view) = nullptr;
 }
@@ -17,6 +19,7 @@ void WriteProcessOutput(std::string_view text) {
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  if (HaveDevice()) TheDevice().ProcessOutputWritten(text);
 }
 
 void CaptureProcessOutput(void (*sink)(std::string_view text)) {

@@ -44,6 +44,8 @@ constexpr std::size_t MaxRects = 32;
 constexpr int MaxWaitMs = 1000;
 // Room left around the initial window for its frame and the desktop's panels.
 constexpr int ScreenMargin = 64;
+// How long the title shows a passing message (the screenshot's file name).
+constexpr int64_t TitleMessageMs = 2000;
 
 constexpr std::array<Rgb, 16> TextPalette = {{
     {0x00, 0x00, 0x00},
@@ -176,6 +178,7 @@ class WindowDevice final : public Device {
   void WaitInput(int64_t timeoutMs, InputSink& sink) override;
   // No sound device is opened for one beep; the window asks for attention instead.
   void Beep() override { SDL_FlashWindow(Window, SDL_FLASH_BRIEFLY); }
+  void ProcessOutputWritten(std::string_view text) override;
 
  private:
   void RenderText(const Screen& screen);
@@ -186,6 +189,8 @@ class WindowDevice final : public Device {
   void Handle(const SDL_Event& event, InputSink& sink, bool& delivered);
   void HandleKey(const SDL_KeyboardEvent& key, InputSink& sink, bool& delivered);
   void SaveScreenshot();
+  void ShowTitleFor(const std::string& text, int64_t ms);
+  void ToggleFullScreen();
 
   SDL_Window* Window;
 
@@ -206,6 +211,7 @@ class WindowDevice final : public Device {
 
   bool NeedRedraw = false;  // the window was resized: lay out and draw everything again
   bool NeedUpdate = false;  // the window was uncovered: send the surface again
+  int64_t TitleUntil = 0;   // when a passing message in the title gives way to the name again
   std::vector<SDL_Rect> Changed, Sent;
 };
 
@@ -422,6 +428,12 @@ void WindowDevice::HandleKey(const SDL_KeyboardEvent& key, InputSink& sink, bool
     SaveScreenshot();
     return;
   }
+  // Full screen for a projector, and back; the program never sees these keys.
+  if (code == SDL_SCANCODE_F11 ||
+      (alt && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER))) {
+    if (!key.repeat) ToggleFullScreen();
+    return;
+  }
   if (code == SDL_SCANCODE_PAUSE) {
     // X reports Ctrl+Break as Ctrl+Pause.
     if (ctrl) {
@@ -543,9 +555,15 @@ void WindowDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
       NeedUpdate = false;
       if (Surface) SDL_UpdateWindowSurface(Window);
     }
-    const int64_t left = limit - (NowMs() - start);
+    if (TitleUntil != 0 && NowMs() >= TitleUntil) {
+      TitleUntil = 0;
+      SDL_SetWindowTitle(Window, "matrix-plane");
+    }
+    int64_t left = limit - (NowMs() - start);
     if (delivered || left <= 0) return;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(left))) Handle(event, sink, delivered);
+    if (TitleUntil != 0) left = std::min(left, TitleUntil - NowMs());
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(left, 1))))
+      Handle(event, sink, delivered);
   }
 }
 
@@ -578,9 +596,35 @@ void WindowDevice::SaveScreenshot() {
       std::fprintf(stderr, "matrix-plane: cannot write the screenshot %s: %s\n", name.c_str(),
                    std::strerror(errno));
       if (file >= 0) unlink(name.c_str());
+      return;
     }
+    // A sign that it worked, where the user looks.
+    ShowTitleFor("matrix-plane: saved " + name, TitleMessageMs);
     return;
   }
+}
+
+void WindowDevice::ShowTitleFor(const std::string& text, int64_t ms) {
+  SDL_SetWindowTitle(Window, text.c_str());
+  TitleUntil = NowMs() + ms;
+}
+
+// Full screen at the desktop's own size: the picture keeps its 4:3 shape at a whole scale, with
+// black bars, as in a window.
+void WindowDevice::ToggleFullScreen() {
+  const bool full =
+      (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  NeedRedraw = true;
+}
+
+// Started from a launcher, standard output goes nowhere anybody reads: the message is shown in a
+// box too, before the program ends.
+void WindowDevice::ProcessOutputWritten(std::string_view text) {
+  if (isatty(STDOUT_FILENO)) return;
+  std::string message(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "matrix-plane", message.c_str(), Window);
 }
 
 // The largest whole multiple of the picture area that leaves room on the desktop; at least 1.

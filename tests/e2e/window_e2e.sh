@@ -214,9 +214,23 @@ stop)
   ;;
 
 error)
-  # A malformed number: run-time error 106, its line on standard output.
+  # A malformed number: run-time error 106, its line on standard output. Standard output is not a
+  # terminal here (as when started from a launcher), so the line is also shown in a message box,
+  # and the program ends only once the box is dismissed.
   start_program
+  before=$(xdotool search --onlyvisible --class '' | sort)
   type_line "1 x2"
+  start=$(now_ms)
+  box=
+  while [ -z "$box" ]; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "no message box appeared"
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended without a message box"
+    sleep 0.05
+    box=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --class '' | sort) | head -n 1)
+  done
+  sleep 0.5
+  kill -0 "$APP_PID" 2>/dev/null || fail "the program did not wait for the message box"
+  xdotool windowfocus --sync "$box" && xdotool key Return || fail "cannot dismiss the box"
   expect_exit 106 10
   grep -q '^Runtime error 106 at [0-9A-F]\{4\}:[0-9A-F]\{4\}\.' "$TMP/stdout.txt" ||
     fail "no run-time error line on standard output: $(cat "$TMP/stdout.txt")"
@@ -261,6 +275,16 @@ hurry-and-screenshot)
   start_program "$TMP/work"
   wait_picture "$TMP/hurried/text.png" 10
   xdotool key Print
+  # The saved file's name shows in the title for a moment, then the title is the name again.
+  start=$(now_ms)
+  until [[ $(xdotool getwindowname "$WID") =~ ^matrix-plane:\ saved\ matrix-plane-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$ ]]; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "title after PrintScreen: $(xdotool getwindowname "$WID")"
+    sleep 0.05
+  done
+  until [ "$(xdotool getwindowname "$WID")" = matrix-plane ]; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "the title stays $(xdotool getwindowname "$WID")"
+    sleep 0.05
+  done
   type_line "1 2"
   type_line "-1 0.5"
   wait_graphics 10
@@ -295,6 +319,24 @@ hurry-and-screenshot)
   # typed now would stand at the next prompt.
   xdotool key y
   wait_picture "$TMP/hurried/text.png" 10
+  ;;
+
+full-screen-keys)
+  # F11 and Alt+Enter switch to full screen and back; the program does not see them. Seen at the
+  # final wait, the first would leave the display, and the y typed next would stand at the prompt
+  # before the four zeros: run-time error 106 instead of status 0. (Without a window manager, as
+  # here, the window itself does not change size.)
+  replay full 'text 1 2\r' 'text -1 0.5\r' '@0.5 text x' 'text y'
+  start_program
+  type_line "1 2"
+  type_line "-1 0.5"
+  wait_graphics 10
+  xdotool key x
+  wait_picture "$TMP/full/display-1.png" 10
+  xdotool key F11 F11 alt+Return alt+Return
+  xdotool key y
+  type_line "0 0 0 0"
+  expect_exit 0 10
   ;;
 
 resize)
