@@ -28,7 +28,7 @@ if command -v pandoc >/dev/null; then
   done
 fi
 mkdir "$WORK/empty"
-python3 "$HERE/pty_session.py" --cwd "$WORK/empty" "$PREFIX/bin/matrix-plane"
+/usr/bin/python3 "$HERE/pty_session.py" --cwd "$WORK/empty" "$PREFIX/bin/matrix-plane"
 # The replay tool, installed, finds the driver too.
 printf '%s\n' 'text 1 0 0 1\r' 'text x' 'text 0 0 0 0\r' >"$WORK/keys"
 (cd "$WORK/empty" && "$PREFIX/bin/matrix-plane-replay" --keys "$WORK/keys" --out "$WORK/replay")

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """One session of the program in a pseudo-terminal of 100x40 that is its controlling terminal, with
 no display: reach the prompt, check that neither SDL nor X11 is loaded, show one matrix (which
 needs the driver file), leave it, and end with four zeros; the exit status must be 0. Every wait
@@ -15,6 +15,7 @@ parser = argparse.ArgumentParser()
 parser.add_argument("--cwd", default=".")
 parser.add_argument("--wait", type=float, default=20.0, help="bound for each wait, in seconds")
 parser.add_argument("--no-display-check", action="store_true")
+parser.add_argument("--transcript", help="write all the terminal received to this file")
 parser.add_argument("program", nargs=argparse.REMAINDER)
 options = parser.parse_args()
 
@@ -35,7 +36,14 @@ os.close(slave)
 seen = b""
 
 
+def save():
+    if options.transcript:
+        with open(options.transcript, "wb") as out:
+            out.write(seen)
+
+
 def fail(message):
+    save()
     sys.stdout.write(f"FAIL: {message}\n--- terminal output (last 2000 bytes) ---\n")
     sys.stdout.write(seen[-2000:].decode("utf-8", "replace") + "\n")
     if child.poll() is None:
@@ -94,4 +102,5 @@ while child.poll() is None:
             pass
 if child.returncode != 0:
     fail(f"exit status {child.returncode} after four zeros")
+save()
 print("ok: prompt, display, four zeros, status 0")
