@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """One session of the program in a pseudo-terminal of 100x40 that is its controlling terminal, with
-no display: reach the prompt, check that neither SDL nor X11 is loaded, show one matrix (which
+no display (unless --keep-display): reach the prompt, check that neither SDL nor X11 is loaded, show one matrix (which
 needs the driver file), leave it, and end with four zeros; the exit status must be 0. Every wait
 is bounded.
 
-  pty_session.py [--cwd DIR] [--no-display-check] PROGRAM [ARGUMENTS...]
+  pty_session.py [--cwd DIR] [--keep-display] [--no-display-check] [--transcript FILE]
+                 PROGRAM [ARGUMENTS...]
 """
 import argparse, fcntl, os, select, signal, struct, subprocess, sys, termios, time
 
@@ -16,10 +17,12 @@ parser.add_argument("--cwd", default=".")
 parser.add_argument("--wait", type=float, default=20.0, help="bound for each wait, in seconds")
 parser.add_argument("--no-display-check", action="store_true")
 parser.add_argument("--transcript", help="write all the terminal received to this file")
+parser.add_argument("--keep-display", action="store_true", help="leave DISPLAY as it is")
 parser.add_argument("program", nargs=argparse.REMAINDER)
 options = parser.parse_args()
 
-env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+env = {k: v for k, v in os.environ.items()
+       if options.keep_display or k not in ("DISPLAY", "WAYLAND_DISPLAY")}
 env.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="")
 master, slave = os.openpty()
 fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 0, 0))

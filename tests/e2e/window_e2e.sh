@@ -321,6 +321,15 @@ hurry-and-screenshot)
   wait_picture "$TMP/hurried/text.png" 10
   ;;
 
+terminal-option)
+  # --terminal runs in the terminal although a display is reachable: the whole session on a
+  # pseudo-terminal, SDL and X11 never loaded, and no window.
+  /usr/bin/python3 "$HERE/pty_session.py" --keep-display --cwd "$BUILD" "$PROGRAM" --terminal ||
+    fail "the session in the terminal failed"
+  [ -z "$(xdotool search --onlyvisible --name '^matrix-plane$' 2>/dev/null)" ] ||
+    fail "a window appeared"
+  ;;
+
 full-screen-keys)
   # F11 and Alt+Enter switch to full screen and back; the program does not see them. Seen at the
   # final wait, the first would leave the display, and the y typed next would stand at the prompt
