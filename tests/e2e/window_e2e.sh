@@ -330,6 +330,29 @@ terminal-option)
     fail "a window appeared"
   ;;
 
+missing-module)
+  # Without its window module, or without SDL, the program runs in the terminal although a display
+  # is reachable; --window says why not, with status 1.
+  mkdir "$TMP/alone"
+  cp "$PROGRAM" "$BUILD/EGAVGA.BGI" "$TMP/alone/"
+  /usr/bin/python3 "$HERE/pty_session.py" --keep-display --cwd "$TMP/alone" "$TMP/alone/matrix-plane" ||
+    fail "without the module: the session in the terminal failed"
+  "$TMP/alone/matrix-plane" --window >"$TMP/out" 2>&1 && fail "--window without the module succeeded"
+  grep -q "^matrix-plane: cannot open a window: the window module matrix-plane-window.so is not installed$" \
+    "$TMP/out" || fail "--window without the module: $(cat "$TMP/out")"
+  # SDL missing: its library hidden in a private mount namespace (root only).
+  sdl=$(ldconfig -p | sed -n 's/.*libSDL2-2.0.so.0 (libc6,x86-64) => //p' | head -n 1)
+  if [ -n "$sdl" ] && unshare -m true 2>/dev/null; then
+    unshare -m --propagation private bash -c "mount --bind /dev/null '$(realpath "$sdl")' &&
+      exec /usr/bin/python3 '$HERE/pty_session.py' --keep-display --cwd '$BUILD' '$PROGRAM'" ||
+      fail "without SDL: the session in the terminal failed"
+    unshare -m --propagation private bash -c "mount --bind /dev/null '$(realpath "$sdl")' &&
+      exec '$PROGRAM' --window" >"$TMP/out" 2>&1 && fail "--window without SDL succeeded"
+    grep -q "^matrix-plane: cannot open a window: .*libSDL2" "$TMP/out" ||
+      fail "--window without SDL: $(cat "$TMP/out")"
+  fi
+  ;;
+
 full-screen-keys)
   # F11 and Alt+Enter switch to full screen and back; the program does not see them. Seen at the
   # final wait, the first would leave the display, and the y typed next would stand at the prompt
