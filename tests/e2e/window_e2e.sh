@@ -34,13 +34,14 @@ done
 TMP=$(mktemp -d)
 XVFB_PID=
 APP_PID=
+WM_PID=
 WID=
 SHOT=0
 SHOT_FILE=
 
 cleanup() {
   local pid
-  for pid in $APP_PID $XVFB_PID; do
+  for pid in $APP_PID $WM_PID $XVFB_PID; do
     if kill -0 "$pid" 2>/dev/null; then
       kill "$pid" 2>/dev/null
       # Give it a moment to go, then make sure.
@@ -171,6 +172,7 @@ PROMPT_COLUMN=${#PROMPT}
 
 case $CASE in
 resize) start_xvfb 1400x1100 ;;
+full-screen) start_xvfb 1280x1024 ;;
 *) start_xvfb ;;
 esac
 
@@ -351,6 +353,49 @@ missing-module)
     grep -q "^matrix-plane: cannot open a window: .*libSDL2" "$TMP/out" ||
       fail "--window without SDL: $(cat "$TMP/out")"
   fi
+  ;;
+
+full-screen)
+  # Under a window manager (openbox), F11 fills the screen with the picture at a whole scale: 2x
+  # on 1280x1024, that is 1280x960 with black bars of 32 rows above and below; Alt+Enter gives
+  # the window back at its size.
+  command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
+  openbox --sm-disable >"$TMP/openbox.log" 2>&1 &
+  WM_PID=$!
+  start=$(now_ms)
+  until xdotool get_desktop >/dev/null 2>&1; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "the window manager did not start"
+    sleep 0.05
+  done
+  wait_size() {
+    local start
+    start=$(now_ms)
+    until [ "$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')" = "$1" ]; do
+      [ $(($(now_ms) - start)) -lt 10000 ] ||
+        fail "window size $(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p'), expected $1"
+      sleep 0.05
+    done
+  }
+  replay full 'text 1 2\r' 'text -1 0.5\r' '@0.5 text x' 'text y'
+  start_program
+  type_line "1 2"
+  type_line "-1 0.5"
+  wait_graphics 10
+  xdotool key x
+  wait_picture "$TMP/full/display-1.png" 10
+  xdotool key F11
+  wait_size 1280x1024
+  wait_picture "$TMP/full/display-1.png" 10 1280x960+0+32 50%
+  for bar in 1280x32+0+0 1280x32+0+992; do
+    [ "$(convert "$SHOT_FILE" -crop "$bar" -format '%[fx:maxima]' info:)" = 0 ] ||
+      fail "the bar $bar is not black"
+  done
+  xdotool key alt+Return
+  wait_size 640x480
+  wait_picture "$TMP/full/display-1.png" 10
+  xdotool key y
+  type_line "0 0 0 0"
+  expect_exit 0 10
   ;;
 
 full-screen-keys)
