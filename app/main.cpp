@@ -9,6 +9,7 @@
 #include "platform/devices/window_module.h"
 #include "platform/graph.h"
 #include "platform/install_paths.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   // Installed, the driver file is not in the folder the program is started from.
   SetDriverFallbackDirectory(InstalledDataDirectory());
   int status = RunProgram();
-  CloseDevice();  // gives a terminal back as it was
+  HoldSignalsUntilExit();  // the status stays as decided, however many signals still come
+  CloseDevice();           // gives a terminal back as it was
   return status;
 }

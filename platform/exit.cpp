@@ -1,12 +1,14 @@
 #include "platform/exit.h"
 
 #include <cstdio>
+#include <string>
 
 #include "platform/device.h"
 
 namespace {
 void (*Sink)(std::string_view) = nullptr;
-}
+void (*DiagnosticSink)(std::string_view) = nullptr;
+}  // namespace
 
 void EndProgram(int status) {
   throw ProgramEnd{status};
@@ -24,4 +26,18 @@ void WriteProcessOutput(std::string_view text) {
 
 void CaptureProcessOutput(void (*sink)(std::string_view text)) {
   Sink = sink;
+}
+
+void WriteDiagnostic(std::string_view text) {
+  if (DiagnosticSink) {
+    DiagnosticSink(text);
+    return;
+  }
+  const std::string line = "matrix-plane: " + std::string(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+void CaptureDiagnostics(void (*sink)(std::string_view text)) {
+  DiagnosticSink = sink;
 }
