@@ -1,3 +1,5 @@
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,12 +27,14 @@ bool OpenChosenDevice(DeviceChoice choice) {
     }
     UseDevice(std::move(device));
   } else if (choice == DeviceChoice::Terminal) {
-    errno = 0;
-    std::unique_ptr<Device> device = OpenTerminalDevice();
+    const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (tty < 0) {
+      std::fprintf(stderr, "matrix-plane: cannot run in a terminal: %s\n", std::strerror(errno));
+      return false;
+    }
+    std::unique_ptr<Device> device = OpenTerminalDevice(tty);
     if (!device) {
-      const int why = errno;
-      std::fprintf(stderr, "matrix-plane: cannot run in a terminal: %s\n",
-                   why ? std::strerror(why) : "no terminal");
+      std::fputs("matrix-plane: cannot run in a terminal: /dev/tty is not one\n", stderr);
       return false;
     }
     UseDevice(std::move(device));

@@ -1,5 +1,6 @@
 #include "platform/device.h"
 
+#include <fcntl.h>
 #include <time.h>
 
 #include <algorithm>
@@ -43,25 +44,33 @@ int32_t Device::LocalTimeOfDay() {
          static_cast<int32_t>(now.tv_nsec / 10000000);
 }
 
-bool HaveDevice() {
-  return Current != nullptr;
+void OpenDefaultDevice() {
+  if (Current) return;
+  // A real display first, then the terminal the program was started from.
+  Current = OpenWindowDevice();
+  if (!Current) {
+    NoWindow = WhyNoWindow();
+    const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (tty >= 0) Current = OpenTerminalDevice(tty);
+  }
+  if (!Current) {
+    WriteDiagnostic("needs a graphical display or a terminal; found neither: " + NoWindow +
+                    ", and there is no terminal to run in.");
+    EndProgram(1);
+  }
 }
 
 Device& TheDevice() {
   if (!Current) {
-    // A real display first, then the terminal the program was started from.
-    Current = OpenWindowDevice();
-    if (!Current) {
-      NoWindow = WhyNoWindow();
-      Current = OpenTerminalDevice();
-    }
-    if (!Current) {
-      WriteDiagnostic("needs a graphical display or a terminal; found neither: " + NoWindow +
-                      ", and there is no terminal to run in.");
-      EndProgram(1);
-    }
+    // Only a service called before the console start-up gets here: a fault of the caller.
+    std::fputs("matrix-plane: a service was called with no device in use\n", stderr);
+    std::abort();
   }
   return *Current;
+}
+
+bool HaveDevice() {
+  return Current != nullptr;
 }
 
 void UseDevice(std::unique_ptr<Device> device) {

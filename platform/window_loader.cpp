@@ -23,11 +23,12 @@ WindowModuleOpen Open = nullptr;  // kept once loaded; the module is never unloa
 bool LoadModule() {
   if (Open) return true;
   std::vector<std::filesystem::path> places;
-  // Installed; then beside the executable, where the build puts it.
+  // Installed (and, for the unit tests in tests/, the build tree); then the build tree's
+  // lib/matrix-plane below the program's folder.
   if (const std::string dir = InstalledModuleDirectory(); !dir.empty())
     places.push_back(std::filesystem::path(dir) / WindowModuleFile);
   if (const std::string dir = ExecutableDirectory(); !dir.empty())
-    places.push_back(std::filesystem::path(dir) / WindowModuleFile);
+    places.push_back(std::filesystem::path(dir) / "lib/matrix-plane" / WindowModuleFile);
   for (const std::filesystem::path& place : places) {
     std::error_code error;
     if (!std::filesystem::exists(place, error)) continue;

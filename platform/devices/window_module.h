@@ -6,7 +6,8 @@
 
 #include "platform/device.h"
 
-// The module's file name, looked for in the installed module folder and beside the executable.
+// The module's file name, looked for in the installed module folder (../lib/matrix-plane from the
+// executable's folder), then in lib/matrix-plane below it (the build tree).
 constexpr const char* WindowModuleFile = "matrix-plane-window.so";
 // Its one entry point: the open window device, or nullptr with problem set to why not.
 constexpr const char* WindowModuleEntry = "MatrixPlaneOpenWindow";
