@@ -2,6 +2,7 @@
 // have seen. See docs/replay.md.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,8 @@
 #include "platform/devices/scripted.h"
 #include "platform/exit.h"
 #include "platform/gif.h"
+#include "platform/graph.h"
+#include "platform/install_paths.h"
 #include "platform/png.h"
 #include "platform/recording.h"
 #include "platform/screen.h"
@@ -37,7 +40,7 @@ void Capture(std::string_view text) {
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "matrix-plane-replay: " << problem << "\n"
             << "usage: matrix-plane-replay [--start HH:MM:SS.CC] [--adapter none] "
-               "[--driver-dir DIR]\n"
+               "[--driver-dir DIR] [--icon SIZE]...\n"
                "         [--gif [--loop N]] [--scale N] (--keys FILE | --matrix \"A B C D\"...) "
                "--out DIR\n";
   std::exit(2);
@@ -211,6 +214,29 @@ std::vector<uint8_t> Scaled(const Screen& screen, int scale) {
   return out;
 }
 
+// A square icon of size x size from the middle of a display: the central square of half its
+// height, each icon pixel the brightest colour index of the screen pixels it covers, so that lines
+// one pixel wide stay lines at any size.
+std::vector<uint8_t> IconPixels(const Screen& screen, int size) {
+  const int side = screen.Height / 2;
+  const int left = (screen.Width - side) / 2, top = (screen.Height - side) / 2;
+  std::vector<uint8_t> icon(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      uint8_t brightest = 0;
+      for (int sy = y * side / size; sy < std::max((y + 1) * side / size, y * side / size + 1);
+           ++sy)
+        for (int sx = x * side / size; sx < std::max((x + 1) * side / size, x * side / size + 1);
+             ++sx)
+          brightest = std::max(
+              brightest,
+              screen.Pixels[static_cast<std::size_t>((top + sy) * screen.Width + left + sx)]);
+      icon[static_cast<std::size_t>(y * size + x)] = brightest;
+    }
+  }
+  return icon;
+}
+
 fs::path OwnDirectory() {
   std::error_code error;
   fs::path self = fs::read_symlink("/proc/self/exe", error);
@@ -226,6 +252,7 @@ int main(int argc, char** argv) {
   bool gif = false;
   int scale = 1;
   std::optional<int> plays;
+  std::vector<int> icon_sizes;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -241,6 +268,13 @@ int main(int argc, char** argv) {
       options.NoAdapter = true;
     } else if (arg == "--driver-dir") {
       driver_dir = value();
+    } else if (arg == "--icon") {
+      const std::string size = value();
+      char* stop = nullptr;
+      const long pixels = std::strtol(size.c_str(), &stop, 10);
+      if (size.empty() || *stop != '\0' || pixels < 16 || pixels > 1024)
+        Usage("--icon takes a size of 16 to 1024 pixels");
+      icon_sizes.push_back(static_cast<int>(pixels));
     } else if (arg == "--keys") {
       keys = value();
     } else if (arg == "--matrix") {
@@ -270,6 +304,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.Directory = fs::absolute(driver_dir.empty() ? OwnDirectory() : fs::path(driver_dir));
+  // Installed, the driver is not beside the tool; a --driver-dir given is the only place looked in.
+  if (driver_dir.empty()) SetDriverFallbackDirectory(InstalledDataDirectory());
 
   std::error_code error;
   fs::create_directories(out, error);
@@ -287,6 +323,11 @@ int main(int argc, char** argv) {
 
   int displays = 0;
   device.OnGraphicsWait = [&](const Screen& screen) {
+    for (int size : icon_sizes) {
+      const fs::path file = fs::path(out) / ("icon-" + std::to_string(size) + ".png");
+      if (!WritePng(file.string(), size, size, IconPixels(screen, size).data(), screen.Palette))
+        std::cerr << "matrix-plane-replay: cannot write " << file << "\n";
+    }
     fs::path file = fs::path(out) / ("display-" + std::to_string(++displays) + ".png");
     bool written = scale == 1 ? WritePng(file.string(), screen.Width, screen.Height,
                                          screen.Pixels.data(), screen.Palette)
