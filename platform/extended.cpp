@@ -25,10 +25,16 @@ struct Unpacked {
   int64_t Lsb = 0;           // value = Significand * 2^Lsb
 };
 
-Unpacked Unpack(Extended x) {
+inline Unpacked Unpack(Extended x) {
   Unpacked u;
   u.Negative = (x.SignExponent & SignBit) != 0;
   const int exponent = x.SignExponent & ExtendedMaxExponent;
+  if (exponent != 0 && exponent != ExtendedMaxExponent) {  // normal: the common case
+    u.Class = Kind::Finite;
+    u.Significand = x.Significand;
+    u.Lsb = exponent - ExtendedBias - 63;
+    return u;
+  }
   if (exponent == ExtendedMaxExponent) {
     u.Class = (x.Significand << 1) == 0 ? Kind::Infinite : Kind::NaN;
     u.Significand = x.Significand;
@@ -40,6 +46,13 @@ Unpacked Unpack(Extended x) {
   u.Significand = x.Significand << shift;
   u.Lsb = (exponent == 0 ? MinLsb : exponent - ExtendedBias - 63) - shift;
   return u;
+}
+
+inline int NormalExponent(Extended x) {
+  return x.SignExponent & ExtendedMaxExponent;
+}
+inline bool IsNormal(Extended x) {
+  return static_cast<unsigned>(NormalExponent(x) - 1) < ExtendedMaxExponent - 1u;
 }
 
 Extended Pack(bool negative, uint64_t significand, int exponent) {
@@ -66,7 +79,41 @@ Extended PropagateNaN(Extended a, Extended b, const Unpacked& ua, const Unpacked
 // Rounds (magnitude + sticky) * 2^lsb to nearest, ties to even, where sticky stands for a part
 // strictly between 0 and 1 unit of the magnitude's last bit (given only when the rounding place
 // lies above that bit). Tiny results round once onto the denormal grid.
-Extended Round(bool negative, U128 magnitude, int64_t lsb, bool sticky) {
+Extended RoundSlowly(bool negative, U128 magnitude, int64_t lsb, bool sticky);
+
+// The common case first: a result of normal size.
+[[gnu::always_inline]] inline Extended Round(bool negative, U128 magnitude, int64_t lsb,
+                                             bool sticky) {
+  uint64_t significand;
+  int64_t resultLsb;
+  if (magnitude.Hi != 0) {
+    const int length = 128 - std::countl_zero(magnitude.Hi);
+    const int shift = length - 64;  // 1 .. 64
+    resultLsb = lsb + shift;
+    if (resultLsb < MinLsb) return RoundSlowly(negative, magnitude, lsb, sticky);
+    significand = shift == 64 ? magnitude.Hi : magnitude.Hi << (64 - shift) | magnitude.Lo >> shift;
+    const uint64_t rest = shift == 64 ? magnitude.Lo : magnitude.Lo << (64 - shift);  // at the top
+    const bool roundBit = (rest >> 63) != 0;
+    sticky = sticky || (rest << 1) != 0;
+    if (roundBit && (sticky || (significand & 1) != 0)) {
+      if (++significand == 0) {
+        significand = IntegerBit;
+        ++resultLsb;
+      }
+    }
+  } else {
+    if (magnitude.Lo == 0 || sticky) return RoundSlowly(negative, magnitude, lsb, sticky);
+    const int shift = std::countl_zero(magnitude.Lo);
+    resultLsb = lsb - shift;
+    if (resultLsb < MinLsb) return RoundSlowly(negative, magnitude, lsb, sticky);
+    significand = magnitude.Lo << shift;
+  }
+  const int64_t exponent = resultLsb + 63 + ExtendedBias;
+  if (exponent >= ExtendedMaxExponent) return Infinity(negative);
+  return Pack(negative, significand, static_cast<int>(exponent));
+}
+
+[[gnu::noinline]] Extended RoundSlowly(bool negative, U128 magnitude, int64_t lsb, bool sticky) {
   if (magnitude == U128{}) return Zero(negative);
   const int64_t top = lsb + BitLength(magnitude);
   int64_t resultLsb = top - 64;
@@ -102,20 +149,8 @@ Extended Round(bool negative, U128 magnitude, int64_t lsb, bool sticky) {
   return Pack(negative, significand, static_cast<int>(exponent));
 }
 
-Extended Add(Extended a, Extended b, bool negateB) {
-  Unpacked x = Unpack(a), y = Unpack(b);
-  if (negateB) y.Negative = !y.Negative;
-  if (x.Class == Kind::NaN || y.Class == Kind::NaN) return PropagateNaN(a, b, x, y);
-  if (x.Class == Kind::Infinite || y.Class == Kind::Infinite) {
-    if (x.Class == Kind::Infinite && y.Class == Kind::Infinite && x.Negative != y.Negative)
-      return DefaultNaN();
-    return Infinity(x.Class == Kind::Infinite ? x.Negative : y.Negative);
-  }
-  if (y.Class == Kind::Zero) {
-    if (x.Class == Kind::Zero) return Zero(x.Negative && y.Negative);
-    return Round(x.Negative, {0, x.Significand}, x.Lsb, false);
-  }
-  if (x.Class == Kind::Zero) return Round(y.Negative, {0, y.Significand}, y.Lsb, false);
+// Both finite and not zero.
+[[gnu::always_inline]] inline Extended AddFinite(Unpacked x, Unpacked y) {
   if (x.Lsb < y.Lsb || (x.Lsb == y.Lsb && x.Significand < y.Significand)) std::swap(x, y);
   // Now |x| >= |y|; both significands go to the top of 128 bits, y shifted by the gap.
   const int64_t gap = x.Lsb - y.Lsb;
@@ -145,6 +180,30 @@ Extended Add(Extended a, Extended b, bool negateB) {
   const U128 difference = sticky ? big - small - U128{0, 1} : big - small;
   if (difference == U128{} && !sticky) return Zero(false);
   return Round(x.Negative, difference, lsb, sticky);
+}
+
+[[gnu::noinline]] Extended AddSpecial(Extended a, Extended b, bool negateB) {
+  Unpacked x = Unpack(a), y = Unpack(b);
+  if (negateB) y.Negative = !y.Negative;
+  if (x.Class == Kind::NaN || y.Class == Kind::NaN) return PropagateNaN(a, b, x, y);
+  if (x.Class == Kind::Infinite || y.Class == Kind::Infinite) {
+    if (x.Class == Kind::Infinite && y.Class == Kind::Infinite && x.Negative != y.Negative)
+      return DefaultNaN();
+    return Infinity(x.Class == Kind::Infinite ? x.Negative : y.Negative);
+  }
+  if (y.Class == Kind::Zero) {
+    if (x.Class == Kind::Zero) return Zero(x.Negative && y.Negative);
+    return Round(x.Negative, {0, x.Significand}, x.Lsb, false);
+  }
+  if (x.Class == Kind::Zero) return Round(y.Negative, {0, y.Significand}, y.Lsb, false);
+  return AddFinite(x, y);
+}
+
+inline Extended Add(Extended a, Extended b, bool negateB) {
+  if (!IsNormal(a) || !IsNormal(b)) return AddSpecial(a, b, negateB);
+  Unpacked x = Unpack(a), y = Unpack(b);
+  if (negateB) y.Negative = !y.Negative;
+  return AddFinite(x, y);
 }
 
 }  // namespace
@@ -241,9 +300,10 @@ Extended operator-(Extended a, Extended b) {
   return Add(a, b, true);
 }
 
-Extended operator*(Extended a, Extended b) {
+// Zeros, denormals, infinities and NaNs, kept out of the way of the common case.
+[[gnu::noinline]] Extended MulSpecial(Extended a, Extended b) {
+  const bool negative = ((a.SignExponent ^ b.SignExponent) & SignBit) != 0;
   const Unpacked x = Unpack(a), y = Unpack(b);
-  const bool negative = x.Negative != y.Negative;
   if (x.Class == Kind::NaN || y.Class == Kind::NaN) return PropagateNaN(a, b, x, y);
   if (x.Class == Kind::Infinite || y.Class == Kind::Infinite) {
     if (x.Class == Kind::Zero || y.Class == Kind::Zero) return DefaultNaN();
@@ -253,15 +313,15 @@ Extended operator*(Extended a, Extended b) {
   return Round(negative, Mul64(x.Significand, y.Significand), x.Lsb + y.Lsb, false);
 }
 
-Extended operator/(Extended a, Extended b) {
-  const Unpacked x = Unpack(a), y = Unpack(b);
-  const bool negative = x.Negative != y.Negative;
-  if (x.Class == Kind::NaN || y.Class == Kind::NaN) return PropagateNaN(a, b, x, y);
-  if (x.Class == Kind::Infinite)
-    return y.Class == Kind::Infinite ? DefaultNaN() : Infinity(negative);
-  if (y.Class == Kind::Infinite) return Zero(negative);
-  if (y.Class == Kind::Zero) return x.Class == Kind::Zero ? DefaultNaN() : Infinity(negative);
-  if (x.Class == Kind::Zero) return Zero(negative);
+Extended operator*(Extended a, Extended b) {
+  if (!IsNormal(a) || !IsNormal(b)) return MulSpecial(a, b);
+  const bool negative = ((a.SignExponent ^ b.SignExponent) & SignBit) != 0;
+  return Round(negative, Mul64(a.Significand, b.Significand),
+               int64_t{NormalExponent(a)} + NormalExponent(b) - 2 * (ExtendedBias + 63), false);
+}
+
+// Both finite and not zero, with normalised significands.
+[[gnu::always_inline]] inline Extended DivideFinite(bool negative, Unpacked x, Unpacked y) {
   // Both significands are in [2^63, 2^64): the quotient has 64 or 65 bits; one more bit is formed
   // when it has 64, and the remainder gives the sticky bit.
   const uint64_t dividend = x.Significand, divisor = y.Significand;
@@ -273,6 +333,23 @@ Extended operator/(Extended a, Extended b) {
   const bool extra = remainder >= divisor - remainder;
   const bool sticky = extra ? remainder != divisor - remainder : remainder != 0;
   return Round(negative, {quotient >> 63, quotient << 1 | (extra ? 1u : 0u)}, lsb - 1, sticky);
+}
+
+[[gnu::noinline]] Extended DivideSpecial(Extended a, Extended b) {
+  const Unpacked x = Unpack(a), y = Unpack(b);
+  const bool negative = x.Negative != y.Negative;
+  if (x.Class == Kind::NaN || y.Class == Kind::NaN) return PropagateNaN(a, b, x, y);
+  if (x.Class == Kind::Infinite)
+    return y.Class == Kind::Infinite ? DefaultNaN() : Infinity(negative);
+  if (y.Class == Kind::Infinite) return Zero(negative);
+  if (y.Class == Kind::Zero) return x.Class == Kind::Zero ? DefaultNaN() : Infinity(negative);
+  if (x.Class == Kind::Zero) return Zero(negative);
+  return DivideFinite(negative, x, y);
+}
+
+Extended operator/(Extended a, Extended b) {
+  if (!IsNormal(a) || !IsNormal(b)) return DivideSpecial(a, b);
+  return DivideFinite(((a.SignExponent ^ b.SignExponent) & SignBit) != 0, Unpack(a), Unpack(b));
 }
 
 Extended operator-(Extended a) {

@@ -8,8 +8,10 @@
 namespace {
 
 // Held as 4-byte reals; both are exact.
-constexpr float Shift = 10.0f;
-constexpr float Span = 20.0f;
+constexpr float ShiftReal = 10.0f;
+constexpr float SpanReal = 20.0f;
+const Extended Shift = ExtendedFromDouble(ShiftReal);
+const Extended Span = ExtendedFromDouble(SpanReal);
 
 int16_t Saturate(Extended value) {
   if (!(value >= ExtendedFromInt(-32768))) return INT16_MIN;  // also NaN
@@ -26,13 +28,11 @@ bool OnScreen(Extended value, int16_t max) {
 // Sum, then product with the extent, then quotient, each rounded to the 64-bit significand; the
 // last step rounds to the nearest integer, ties to even.
 Extended ScreenValueX(Extended x, int16_t maxX) {
-  return RoundToInteger((x + ExtendedFromDouble(Shift)) * ExtendedFromInt(maxX) /
-                        ExtendedFromDouble(Span));
+  return RoundToInteger((x + Shift) * ExtendedFromInt(maxX) / Span);
 }
 
 Extended ScreenValueY(Extended y, int16_t maxY) {
-  return RoundToInteger((ExtendedFromDouble(Shift) - y) * ExtendedFromInt(maxY) /
-                        ExtendedFromDouble(Span));
+  return RoundToInteger((Shift - y) * ExtendedFromInt(maxY) / Span);
 }
 
 int16_t WorldToScreenX(double x) {
