@@ -1,11 +1,11 @@
 // The display of one matrix: the static scene, a pause, the unit circle and its image traced over
 // about ten seconds against the stopwatch, then a wait for a key.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "platform/console.h"
 #include "platform/extended.h"
+#include "platform/trig.h"
 #include "stopwatch/stopwatch.h"
 #include "visual/visual.h"
 
@@ -62,9 +62,8 @@ void Visualise(Matrix m) {
       const int16_t delay = PacingDelay(target, elapsed);
       if (delay > 0) DelayMs(static_cast<uint16_t>(delay));
     }
-    // The run-time's functions work in extended precision; their results are stored as doubles.
-    const auto c = static_cast<double>(std::cos(static_cast<long double>(theta)));
-    const auto s = static_cast<double>(std::sin(static_cast<long double>(theta)));
+    double c, s;
+    CosSin(theta, c, s);
     PlotWorldPoint(c, s);
     const Extended ec = ExtendedFromDouble(c), es = ExtendedFromDouble(s);
     const double u = ExtendedToDouble(x11 * ec + x12 * es);
