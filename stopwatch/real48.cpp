@@ -42,14 +42,11 @@ Unpacked Unpack(Real48 value) {
 }
 
 Real48 Pack(bool negative, uint64_t significand, int exponentByte) {
+  // The six bytes as one number first: the stores then merge into whole words.
+  const uint64_t bits = static_cast<uint64_t>(exponentByte) | (significand & (HiddenBit - 1)) << 8 |
+                        (negative ? uint64_t{1} << 47 : 0);
   Real48 r;
-  r.Bytes[0] = static_cast<uint8_t>(exponentByte);
-  uint64_t fraction = significand & (HiddenBit - 1);
-  for (std::size_t i = 1; i <= 5; ++i) {
-    r.Bytes[i] = static_cast<uint8_t>(fraction & 0xFF);
-    fraction >>= 8;
-  }
-  if (negative) r.Bytes[5] = static_cast<uint8_t>(r.Bytes[5] | 0x80);
+  for (std::size_t i = 0; i < 6; ++i) r.Bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
   return r;
 }
 
