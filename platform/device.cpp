@@ -4,13 +4,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/exit.h"
 
 namespace {
 std::unique_ptr<Device> Current;
+std::string NoWindow;  // why the window device did not open, when it did not
+
+std::string WhyNoWindow() {
+  if (std::getenv("SDL_VIDEODRIVER")) return "no window could be opened";
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!x && !wayland) return "no display is named (DISPLAY is not set)";
+  return std::string("no window could be opened on the display ") + (x ? x : wayland);
 }
+}  // namespace
 
 int64_t Device::NowMs() {
   timespec now{};
@@ -43,9 +53,13 @@ Device& TheDevice() {
   if (!Current) {
     // A real display first, then the terminal the program was started from.
     Current = OpenWindowDevice();
-    if (!Current) Current = OpenTerminalDevice();
     if (!Current) {
-      std::fputs("matrix-plane: needs a graphical display or a terminal; found neither.\n", stderr);
+      NoWindow = WhyNoWindow();
+      Current = OpenTerminalDevice();
+    }
+    if (!Current) {
+      WriteDiagnostic("needs a graphical display or a terminal; found neither: " + NoWindow +
+                      ", and there is no terminal to run in.");
       EndProgram(1);
     }
   }
@@ -54,6 +68,13 @@ Device& TheDevice() {
 
 void UseDevice(std::unique_ptr<Device> device) {
   Current = std::move(device);
+  NoWindow.clear();
+}
+
+std::string NoGraphicsReason() {
+  std::string reason = TheDevice().NoGraphicsReason();
+  if (!NoWindow.empty()) reason += "; " + NoWindow;
+  return reason;
 }
 
 void CloseDevice() {

@@ -38,6 +38,8 @@ class Device {
 
   // Graphics adapter detection: false when this device cannot show a graphics frame.
   virtual bool HasGraphics() = 0;
+  // Why it cannot, for the user.
+  virtual std::string NoGraphicsReason() { return "this device shows no graphics"; }
 
   // Text was written to the text screen (already applied to the screen model), in output order.
   virtual void TextWritten(std::string_view bytes) { (void)bytes; }
@@ -75,6 +77,8 @@ class Device {
 // The device in use. UseDevice takes ownership; the console start-up opens the first device that
 // works here when none was set.
 Device& TheDevice();
+// Why the device in use shows no graphics, and why there is no window when that is the reason.
+std::string NoGraphicsReason();
 bool HaveDevice();
 void UseDevice(std::unique_ptr<Device> device);
 void CloseDevice();
