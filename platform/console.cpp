@@ -111,6 +111,7 @@ void Log(const std::string& call) {
 }  // namespace
 
 void StartConsole() {
+  OpenDefaultDevice();
   Device& device = TheDevice();
   TypeAhead.clear();
   BreakMark = false;

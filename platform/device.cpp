@@ -1,5 +1,6 @@
 #include "platform/device.h"
 
+#include <fcntl.h>
 #include <time.h>
 
 #include <algorithm>
@@ -14,6 +15,9 @@ std::unique_ptr<Device> Current;
 std::string NoWindow;  // why the window device did not open, when it did not
 
 std::string WhyNoWindow() {
+#ifdef MATRIX_PLANE_NO_WINDOW
+  return "this build has no window device";
+#endif
   if (std::getenv("SDL_VIDEODRIVER")) return "no window could be opened";
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -45,23 +49,27 @@ std::unique_ptr<Device> OpenWindowDevice() {
 }
 #endif
 
-bool HaveDevice() {
-  return Current != nullptr;
+void OpenDefaultDevice() {
+  if (Current) return;
+  // A real display first, then the terminal the program was started from.
+  Current = OpenWindowDevice();
+  if (!Current) {
+    NoWindow = WhyNoWindow();
+    const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (tty >= 0) Current = OpenTerminalDevice(tty);
+  }
+  if (!Current) {
+    WriteDiagnostic("needs a graphical display or a terminal; found neither: " + NoWindow +
+                    ", and there is no terminal to run in.");
+    EndProgram(1);
+  }
 }
 
 Device& TheDevice() {
   if (!Current) {
-    // A real display first, then the terminal the program was started from.
-    Current = OpenWindowDevice();
-    if (!Current) {
-      NoWindow = WhyNoWindow();
-      Current = OpenTerminalDevice();
-    }
-    if (!Current) {
-      WriteDiagnostic("needs a graphical display or a terminal; found neither: " + NoWindow +
-                      ", and there is no terminal to run in.");
-      EndProgram(1);
-    }
+    // Only a service called before the console start-up gets here: a fault of the caller.
+    std::fputs("matrix-plane: a service was called with no device in use\n", stderr);
+    std::abort();
   }
   return *Current;
 }

@@ -42,6 +42,8 @@ class ScriptedDevice : public Device {
   bool ScriptDone() const { return Entries.empty(); }
   int64_t VirtualMs() const { return Now; }
   int BeepCount() const { return Beeps; }
+  // The screen last presented; nullptr before the first present.
+  const Screen* PresentedScreen() const { return Presented; }
 
   bool HasGraphics() override { return !Options.NoAdapter; }
   void Present(const Screen& screen) override;
@@ -64,5 +66,6 @@ class ScriptedDevice : public Device {
   std::vector<std::pair<int64_t, int32_t>> ClockSteps;
   int64_t Now = 0;
   int Beeps = 0;
+  const Screen* Presented = nullptr;
   uint64_t SnapshotVersion = ~uint64_t{0};
 };

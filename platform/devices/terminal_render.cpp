@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/font.h"
+#include "platform/keys.h"
 #include "platform/screen.h"
 
 namespace {
@@ -14,97 +16,73 @@ constexpr uint8_t EscapeCode = 0x1b;
 InputEvent Key(uint8_t code) {
   return {InputKind::Key, code, 0};
 }
-InputEvent Scan(uint8_t scan) {
-  return {InputKind::Key, 0, scan};
-}
 
-// A key's PC scan codes plain and with Shift, Ctrl or Alt held.
-struct ScanSet {
-  uint8_t Plain, Shift, Ctrl, Alt;
-};
-constexpr ScanSet NoKey{0, 0, 0, 0};
-constexpr ScanSet UpKey{72, 72, 141, 152}, DownKey{80, 80, 145, 160}, LeftKey{75, 75, 115, 155},
-    RightKey{77, 77, 116, 157}, HomeKey{71, 71, 119, 151}, EndKey{79, 79, 117, 159},
-    PageUpKey{73, 73, 132, 153}, PageDownKey{81, 81, 118, 161}, InsertKey{82, 82, 146, 162},
-    DeleteKey{83, 83, 147, 163}, F11Key{133, 135, 137, 139}, F12Key{134, 136, 138, 140};
-
-constexpr ScanSet FunctionKey(int index) {  // F1..F10 as 0..9
-  auto plain = static_cast<uint8_t>(ScanCode::F1 + index);
-  return {plain, static_cast<uint8_t>(plain + 25), static_cast<uint8_t>(plain + 35),
-          static_cast<uint8_t>(plain + 45)};
-}
-
-// The keys of the final byte shared by ESC [ x and ESC O x.
-ScanSet CursorKey(uint8_t final) {
+// The keys of the final byte shared by ESC [ x and ESC O x; PcKey::Count for none.
+PcKey CursorKey(uint8_t final) {
   switch (final) {
     case 'A':
-      return UpKey;
+      return PcKey::Up;
     case 'B':
-      return DownKey;
+      return PcKey::Down;
     case 'C':
-      return RightKey;
+      return PcKey::Right;
     case 'D':
-      return LeftKey;
+      return PcKey::Left;
     case 'H':
-      return HomeKey;
+      return PcKey::Home;
     case 'F':
-      return EndKey;
+      return PcKey::End;
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-      return FunctionKey(final - 'P');
+      return static_cast<PcKey>(static_cast<int>(PcKey::F1) + (final - 'P'));
     default:
-      return NoKey;
+      return PcKey::Count;
   }
 }
 
 // ESC [ n ~ as the VT220 and xterm number their editing and function keys.
-ScanSet TildeKey(int n) {
-  switch (n) {
-    case 1:
-    case 7:
-      return HomeKey;
-    case 2:
-      return InsertKey;
-    case 3:
-      return DeleteKey;
-    case 4:
-    case 8:
-      return EndKey;
-    case 5:
-      return PageUpKey;
-    case 6:
-      return PageDownKey;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return FunctionKey(n - 11);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return FunctionKey(n - 17 + 5);
-    case 23:
-      return F11Key;
-    case 24:
-      return F12Key;
-    default:
-      return NoKey;
-  }
+PcKey TildeKey(int n) {
+  constexpr PcKey None = PcKey::Count;
+  constexpr PcKey Keys[] = {None,
+                            PcKey::Home,
+                            PcKey::Insert,
+                            PcKey::Delete,
+                            PcKey::End,
+                            PcKey::PageUp,
+                            PcKey::PageDown,
+                            PcKey::Home,
+                            PcKey::End,
+                            None,
+                            None,
+                            PcKey::F1,
+                            PcKey::F2,
+                            PcKey::F3,
+                            PcKey::F4,
+                            PcKey::F5,
+                            None,
+                            PcKey::F6,
+                            PcKey::F7,
+                            PcKey::F8,
+                            PcKey::F9,
+                            PcKey::F10,
+                            None,
+                            PcKey::F11,
+                            PcKey::F12};
+  return n >= 0 && n < static_cast<int>(std::size(Keys)) ? Keys[n] : None;
 }
 
-// xterm's modifier parameter is 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8; as on the PC keyboard Alt
-// wins over Ctrl, Ctrl over Shift.
-uint8_t WithModifier(const ScanSet& key, int modifier) {
-  const int held = modifier > 1 ? modifier - 1 : 0;
-  if (held & (2 | 8)) return key.Alt;
-  if (held & 4) return key.Ctrl;
-  if (held & 1) return key.Shift;
-  return key.Plain;
+// xterm's modifier parameter is 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8.
+unsigned Modifiers(int parameter) {
+  const int held = parameter > 1 ? parameter - 1 : 0;
+  return ((held & 1) ? KeyShift : 0u) | ((held & (2 | 8)) ? KeyAlt : 0u) |
+         ((held & 4) ? KeyCtrl : 0u);
+}
+
+void PushKey(PcKey key, unsigned modifiers, std::vector<InputEvent>& out) {
+  InputEvent event;
+  if (key != PcKey::Count && PcKeyCode(key, modifiers, event)) out.push_back(event);
 }
 
 // The numbers of a parameter string "n;m" (0 where absent).
@@ -173,8 +151,9 @@ void KeyDecoder::Feed(uint8_t byte, std::vector<InputEvent>& out) {
         Sequence.assign(1, static_cast<char>(byte));
         return;
       }
-      out.push_back(Key(EscapeCode));  // Esc, then whatever came with it (Alt+key)
       State = Ground;
+      if (AltKey(byte, out)) return;
+      out.push_back(Key(EscapeCode));  // Esc, then the byte on its own
       break;
     case Csi:
       if (byte >= 0x20 && byte <= 0x3f) {
@@ -200,28 +179,30 @@ void KeyDecoder::Feed(uint8_t byte, std::vector<InputEvent>& out) {
       if (byte >= 0x40 && byte <= 0x7e) {
         int first = 0, second = 0;
         ParseParameters(std::string_view(Sequence).substr(1), first, second);
-        if (uint8_t scan = WithModifier(CursorKey(byte), second != 0 ? second : first))
-          out.push_back(Scan(scan));
+        PushKey(CursorKey(byte), Modifiers(second != 0 ? second : first), out);
         return;
       }
       break;
     case LinuxFunction:
       State = Ground;
       if (byte >= 'A' && byte <= 'E') {
-        out.push_back(Scan(static_cast<uint8_t>(ScanCode::F1 + byte - 'A')));
+        PushKey(static_cast<PcKey>(static_cast<int>(PcKey::F1) + (byte - 'A')), 0, out);
         return;
       }
       if (byte >= 0x40 && byte <= 0x7e) return;
       break;
     case Utf8:
       if ((byte & 0xc0) == 0x80) {
-        CodePoint = CodePoint << 6 | (byte & 0x3fu);
-        if (--ContinuationBytes == 0) {
-          State = Ground;
-          // Only two-byte forms can be U+0080..U+00FF without being overlong.
-          if (CodePoint >= 0x80 && CodePoint <= 0xff && KeepCharacter)
-            out.push_back(Key(static_cast<uint8_t>(CodePoint)));
-        }
+        Utf8Bytes[Utf8Have++] = static_cast<char>(byte);
+        if (Utf8Have < Utf8SequenceLength(static_cast<uint8_t>(Utf8Bytes[0]))) return;
+        State = Ground;
+        std::size_t pos = 0;
+        char32_t codePoint = 0;
+        uint8_t code = 0;
+        if (DecodeUtf8(std::string_view(Utf8Bytes, static_cast<std::size_t>(Utf8Have)), pos,
+                       codePoint) &&
+            TypedTextCode(codePoint, code) && !Utf8WithAlt)
+          out.push_back(Key(code));
         return;
       }
       State = Ground;  // a cut-off character is dropped
@@ -236,14 +217,11 @@ void KeyDecoder::Feed(uint8_t byte, std::vector<InputEvent>& out) {
   } else if (byte == 127) {
     out.push_back(Key(8));
   } else if (byte == 0) {
-    out.push_back(Scan(3));  // Ctrl-@ had no character code on the PC either
+    PushKey(PcKey::Digit2, KeyCtrl, out);  // Ctrl-@
   } else if (byte < 0x80) {
     out.push_back(Key(byte));
-  } else if (byte >= 0xc2 && byte <= 0xf4) {
-    State = Utf8;
-    KeepCharacter = byte <= 0xc3;
-    ContinuationBytes = byte < 0xe0 ? 1 : byte < 0xf0 ? 2 : 3;
-    CodePoint = byte & (byte < 0xe0 ? 0x1fu : byte < 0xf0 ? 0x0fu : 0x07u);
+  } else if (Utf8SequenceLength(byte) > 1) {
+    StartUtf8(byte, false);
   }
   // Stray continuation bytes and invalid leads are ignored.
 }
@@ -256,18 +234,22 @@ void KeyDecoder::Finish(uint8_t final, std::vector<InputEvent>& out) {
     return;
   int first = 0, second = 0;
   ParseParameters(params, first, second);
-  uint8_t scan = 0;
-  if (final == '~') {
-    scan = WithModifier(TildeKey(first), second);
-  } else if (final == 'Z') {
-    scan = ScanCode::ShiftTab;
-  } else {
-    scan = WithModifier(CursorKey(final), second);
-  }
-  if (scan != 0) out.push_back(Scan(scan));
+  if (final == '~')
+    PushKey(TildeKey(first), Modifiers(second), out);
+  else if (final == 'Z')
+    PushKey(PcKey::Tab, KeyShift, out);
+  else
+    PushKey(CursorKey(final), Modifiers(second), out);
 }
 
 void KeyDecoder::Flush(std::vector<InputEvent>& out) {
+  // ESC [ and ESC O with nothing after them are Alt+[ and Alt+Shift+O.
+  if ((State == Csi || State == Ss3) && Sequence.size() == 1 &&
+      AltKey(static_cast<uint8_t>(Sequence[0]), out)) {
+    State = Ground;
+    Sequence.clear();
+    return;
+  }
   if (State == Escape || State == Csi || State == Ss3 || State == LinuxFunction) {
     out.push_back(Key(EscapeCode));
     for (char c : Sequence) out.push_back(Key(static_cast<uint8_t>(c)));
@@ -275,6 +257,39 @@ void KeyDecoder::Flush(std::vector<InputEvent>& out) {
   }
   State = Ground;
   Sequence.clear();
+}
+
+void KeyDecoder::StartUtf8(uint8_t lead, bool withAlt) {
+  State = Utf8;
+  Utf8Bytes[0] = static_cast<char>(lead);
+  Utf8Have = 1;
+  Utf8WithAlt = withAlt;
+}
+
+// ESC then a key's byte is that key with Alt, as terminals send Alt (or Meta) combinations. True
+// when the byte was taken so (Alt with a key that has no PC code gives nothing); false for bytes
+// that stand on their own after an Esc (another ESC, Ctrl-C, NUL).
+bool KeyDecoder::AltKey(uint8_t byte, std::vector<InputEvent>& out) {
+  PcKey key = PcKey::Count;
+  unsigned modifiers = 0;
+  if (byte >= 0x20 && byte < 0x7f) {
+    PcKeyForCharacter(byte, key, modifiers);
+  } else if (byte == 0x7f || byte == '\b') {
+    key = PcKey::Backspace;
+  } else if (byte == '\r') {
+    key = PcKey::Enter;
+  } else if (byte == '\t') {
+    key = PcKey::Tab;
+  } else if (byte >= 1 && byte <= 26 && byte != 3) {
+    key = static_cast<PcKey>(static_cast<int>(PcKey::A) + byte - 1);  // Ctrl+Alt+letter
+  } else if (byte >= 0x80) {
+    if (Utf8SequenceLength(byte) > 1) StartUtf8(byte, true);
+    return true;
+  } else {
+    return false;
+  }
+  PushKey(key, modifiers | KeyAlt, out);
+  return true;
 }
 
 uint32_t GlyphFor(uint8_t code) {
@@ -371,9 +386,28 @@ void BrailleFrame::Render(const Screen& screen) {
         row[dx / 2] |= DotBit[dy % 4][dx % 2];
     }
   };
+  // The text runs' glyph pixels light no dots: the runs are shown as characters, which cover
+  // only their own cells, and the dots around them show the rest of the picture.
   const auto w = static_cast<std::size_t>(width);
+  Glyphs.assign(w * static_cast<std::size_t>(height), 0);
+  for (const TextRun& run : screen.Texts) {
+    if (run.X < 0) continue;
+    for (std::size_t i = 0; i < run.Text.size(); ++i) {
+      const int left = run.X + 8 * static_cast<int>(i);
+      if (left >= width) break;
+      const uint8_t* rows = GlyphRows(static_cast<uint8_t>(run.Text[i]));
+      for (int row = 0; row < 8; ++row) {
+        const int y = run.Y + row;
+        if (y < 0 || y >= height) continue;
+        for (int column = 0; column < 8 && left + column < width; ++column)
+          if (rows[row] & (0x80 >> column))
+            Glyphs[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(left + column)] = 1;
+      }
+    }
+  }
   for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
     const uint8_t* pixels = screen.Pixels.data() + y * w;
+    const uint8_t* glyphs = Glyphs.data() + y * w;
     std::size_t x = 0;
     // Most of the frame is background: skip it eight pixels at a time.
     for (; x + 8 <= w; x += 8) {
@@ -381,10 +415,10 @@ void BrailleFrame::Render(const Screen& screen) {
       std::memcpy(&word, pixels + x, sizeof word);
       if (word == 0) continue;
       for (std::size_t i = x; i < x + 8; ++i)
-        if (pixels[i] != 0) light(i, y);
+        if (pixels[i] != 0 && !glyphs[i]) light(i, y);
     }
     for (; x < w; ++x)
-      if (pixels[x] != 0) light(x, y);
+      if (pixels[x] != 0 && !glyphs[x]) light(x, y);
   }
 
   for (int cy = 0; cy < Fit.CellsHigh; ++cy) {
@@ -394,35 +428,71 @@ void BrailleFrame::Render(const Screen& screen) {
       if (bits[cx] != 0) cells[cx] = BrailleBlank + bits[cx];
   }
 
-  // Text runs as characters. Their 8x8 glyphs would only be a smudge of dots at this size, so the
-  // cells under each run's box are cleared first; then the characters go in from its first cell.
-  auto cellAt = [&](int cx, int cy) -> uint32_t& {
-    return Cells[static_cast<std::size_t>((Fit.Top + cy) * columns + Fit.Left + cx)];
-  };
-  struct Placed {
-    const std::string* Text;
-    int Column, Row, Visible;
-  };
-  std::vector<Placed> placed;
+  PlaceLabels(screen);
+  for (const Label& label : Labels) {
+    if (!label.Shown) continue;
+    for (int i = 0; i < label.Length; ++i)
+      Cells[static_cast<std::size_t>((Fit.Top + label.Row) * columns + Fit.Left + label.Column +
+                                     i)] =
+          GlyphFor(static_cast<uint8_t>(label.Run->Text[static_cast<std::size_t>(i)]));
+  }
+}
+
+// Each text run goes in as characters from the cell of its first pixel. Cells are coarser than
+// the 8x8 glyphs, so runs that stand apart in the frame can meet in cells: then a run moves right
+// by whole cells until one blank cell separates it from the runs to its left on its row, and runs
+// that start at the same x (a column of a table, such as the matrix entries) move together. A
+// run that would be cut off at the terminal's edge moves left; one that still finds no room, or
+// one that falls on the cell of another run of its column, is left out: fewer labels rather than
+// two that read as one.
+void BrailleFrame::PlaceLabels(const Screen& screen) {
+  Labels.clear();
+  const int width = screen.Width, height = screen.Height;
   for (const TextRun& run : screen.Texts) {
     if (run.Text.empty() || run.X < 0 || run.X >= width || run.Y >= height || run.Y + 8 <= 0)
       continue;
+    // The characters the frame shows: those that start on it.
     const int64_t length = static_cast<int64_t>(run.Text.size());
     const int visible = static_cast<int>(std::min<int64_t>(length, (width - run.X + 7) / 8));
-    const auto x0 = static_cast<std::size_t>(run.X);
-    const auto x1 = static_cast<std::size_t>(std::min<int64_t>(run.X + 8 * length, width) - 1);
-    const auto y0 = static_cast<std::size_t>(std::max(run.Y, 0));
-    const auto y1 = static_cast<std::size_t>(std::min(run.Y + 8, height) - 1);
-    const int cx0 = XFirst[x0] / 2, cx1 = (XFirst[x1] + XCount[x1] - 1) / 2;
-    const int cy0 = YFirst[y0] / 4, cy1 = (YFirst[y1] + YCount[y1] - 1) / 4;
-    for (int cy = cy0; cy <= cy1; ++cy)
-      for (int cx = cx0; cx <= cx1; ++cx) cellAt(cx, cy) = ' ';
-    placed.push_back({&run.Text, cx0, cy0, visible});
+    const int column = XFirst[static_cast<std::size_t>(run.X)] / 2;
+    const int row = YFirst[static_cast<std::size_t>(std::max(run.Y, 0))] / 4;
+    Labels.push_back({&run, column, row, visible, false});
   }
-  for (const Placed& p : placed) {
-    for (int i = 0; i < p.Visible && Fit.Left + p.Column + i < columns; ++i)
-      cellAt(p.Column + i, p.Row) =
-          GlyphFor(static_cast<uint8_t>((*p.Text)[static_cast<std::size_t>(i)]));
+  // By x, then in drawing order (runs are kept in it).
+  std::sort(Labels.begin(), Labels.end(), [](const Label& a, const Label& b) {
+    return a.Run->X != b.Run->X ? a.Run->X < b.Run->X : a.Run < b.Run;
+  });
+  // The cells a label may use: from the terminal's first column to its last.
+  const int first = -Fit.Left, last = Fit.Columns - Fit.Left;
+  auto clear = [&](const Label& label, int column) {
+    for (const Label& other : Labels)
+      if (other.Shown && other.Row == label.Row && other.Column < column + label.Length + 1 &&
+          other.Column + other.Length + 1 > column)
+        return false;
+    return true;
+  };
+  for (std::size_t begin = 0; begin < Labels.size();) {
+    std::size_t end = begin;
+    while (end < Labels.size() && Labels[end].Run->X == Labels[begin].Run->X) ++end;
+    // The column's cell: right of every label already placed on any of its rows.
+    int column = Labels[begin].Column;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (std::size_t i = begin; i < end; ++i)
+        for (const Label& other : Labels)
+          if (other.Shown && other.Row == Labels[i].Row &&
+              other.Column < column + Labels[i].Length + 1 &&
+              other.Column + other.Length + 1 > column) {
+            column = other.Column + other.Length + 1;
+            moved = true;
+          }
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+      Label& label = Labels[i];
+      label.Column = std::min(column, last - label.Length);
+      label.Shown = label.Column >= first && clear(label, label.Column);
+    }
+    begin = end;
   }
 }
 
