@@ -36,7 +36,7 @@ need_packages() {
 # What building and running the program needs; the tests and the packages need more.
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev zlib1g-dev libgif-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xfonts-base openbox xdotool x11-apps
-  imagemagick tmux clang libclang-rt-14-dev valgrind python3)
+  imagemagick tmux clang libclang-rt-14-dev valgrind python3 libmpfr-dev)
 
 # configure DIR [cmake options...]
 configure() {
@@ -50,4 +50,17 @@ build() {
   local dir=$1
   configure "$@"
   cmake --build "$dir" -j "$(nproc)"
+}
+
+# Cross-building for aarch64 (scripts/test --aarch64): Debian's cross compiler, qemu-user, and the
+# target's own libraries from Debian's multiarch, for which dpkg must know the arm64 architecture.
+AARCH64_PACKAGES=(g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64 libgtest-dev:arm64
+  libgmock-dev:arm64)
+need_arm64_architecture() {
+  dpkg --print-foreign-architectures | grep -qx arm64 && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Adding the arm64 architecture to dpkg (for the aarch64 cross build) ..." >&2
+  "${sudo[@]}" dpkg --add-architecture arm64
+  "${sudo[@]}" apt-get update -qq >/dev/null || true
 }

@@ -11,12 +11,11 @@
 #include "stopwatch/real48.h"
 
 #include <bit>
-#include <cmath>
 #include <utility>
 
-namespace {
+#include "platform/wide.h"
 
-__extension__ typedef unsigned __int128 Wide;
+namespace {
 
 constexpr int SignificandBits = 40;
 constexpr int ExponentBias = 129;
@@ -43,33 +42,24 @@ Unpacked Unpack(Real48 value) {
 }
 
 Real48 Pack(bool negative, uint64_t significand, int exponentByte) {
+  // The six bytes as one number first: the stores then merge into whole words.
+  const uint64_t bits = static_cast<uint64_t>(exponentByte) | (significand & (HiddenBit - 1)) << 8 |
+                        (negative ? uint64_t{1} << 47 : 0);
   Real48 r;
-  r.Bytes[0] = static_cast<uint8_t>(exponentByte);
-  uint64_t fraction = significand & (HiddenBit - 1);
-  for (std::size_t i = 1; i <= 5; ++i) {
-    r.Bytes[i] = static_cast<uint8_t>(fraction & 0xFF);
-    fraction >>= 8;
-  }
-  if (negative) r.Bytes[5] = static_cast<uint8_t>(r.Bytes[5] | 0x80);
+  for (std::size_t i = 0; i < 6; ++i) r.Bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
   return r;
-}
-
-int BitLength(Wide x) {
-  const auto high = static_cast<uint64_t>(x >> 64);
-  if (high != 0) return 128 - std::countl_zero(high);
-  return 64 - std::countl_zero(static_cast<uint64_t>(x));
 }
 
 // Rounds magnitude * 2^exponent (magnitude may be a truncation: only bits at or above the
 // first discarded one need be right) and packs it.
-Real48 Round(bool negative, Wide magnitude, int exponent) {
-  if (magnitude == 0) return Real48{};
+Real48 Round(bool negative, U128 magnitude, int exponent) {
+  if (magnitude == U128{}) return Real48{};
   const int length = BitLength(magnitude);
   uint64_t significand = 0;
   if (length > SignificandBits) {
     const int shift = length - SignificandBits;
-    significand = static_cast<uint64_t>(magnitude >> shift);
-    const bool roundUp = ((magnitude >> (shift - 1)) & 1) != 0;
+    significand = ShiftRight(magnitude, shift).Lo;
+    const bool roundUp = (ShiftRight(magnitude, shift - 1).Lo & 1) != 0;
     exponent += shift;
     if (roundUp && ++significand == HiddenBit << 1) {
       significand = HiddenBit;
@@ -77,14 +67,18 @@ Real48 Round(bool negative, Wide magnitude, int exponent) {
     }
   } else {
     const int shift = SignificandBits - length;
-    significand = static_cast<uint64_t>(magnitude) << shift;
+    significand = magnitude.Lo << shift;
     exponent -= shift;
   }
-  // Compared in long long: exponents from long doubles reach about +-16,500.
+  // Compared in long long: exponents from the extended format reach about +-16,500.
   const long long exponentByte = static_cast<long long>(exponent) + ScaleBias;
   if (exponentByte < 1) return Real48{};
   if (exponentByte > 255) return Pack(negative, (HiddenBit << 1) - 1, 255);
   return Pack(negative, significand, static_cast<int>(exponentByte));
+}
+
+Real48 Round(bool negative, uint64_t magnitude, int exponent) {
+  return Round(negative, U128{0, magnitude}, exponent);
 }
 
 Real48 AddUnpacked(Unpacked a, Unpacked b) {
@@ -95,26 +89,12 @@ Real48 AddUnpacked(Unpacked a, Unpacked b) {
   // the rounded result away from a.
   const int gap = a.Exponent - b.Exponent;
   if (gap > 64) return Round(a.Negative, a.Significand, a.Exponent);
-  const Wide big = Wide{a.Significand} << gap;
-  const Wide small = b.Significand;
+  const U128 big = ShiftLeft({0, a.Significand}, gap);
+  const U128 small{0, b.Significand};
   if (a.Negative == b.Negative) return Round(a.Negative, big + small, b.Exponent);
-  if (big >= small) return Round(a.Negative, big - small, b.Exponent);
+  if (!(big < small)) return Round(a.Negative, big - small, b.Exponent);
   return Round(b.Negative, small - big, b.Exponent);
 }
-
-// 2^(b - ScaleBias) for every exponent byte b; a multiplication by a power of two is exact and
-// much cheaper than ldexp on the extended format.
-constexpr std::array<long double, 256> MakeScales() {
-  std::array<long double, 256> scales{};
-  long double scale = 1.0L;
-  for (int i = 0; i < ScaleBias; ++i) scale /= 2;
-  for (auto& s : scales) {
-    s = scale;
-    scale *= 2;
-  }
-  return scales;
-}
-constexpr std::array<long double, 256> Scales = MakeScales();
 
 }  // namespace
 
@@ -125,23 +105,19 @@ Real48 Real48FromInt(int64_t value) {
   return Round(negative, magnitude, 0);
 }
 
-Real48 Real48FromExtended(long double value) {
-  if (std::isnan(value) || value == 0) return Real48{};
-  const bool negative = std::signbit(value);
-  if (std::isinf(value)) return Round(negative, 1, 1000);  // saturates
-  int exponent = 0;
-  const long double fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1)
-  // The 64-bit significand of the extended format, as an integer.
-  const auto significand = static_cast<uint64_t>(std::ldexp(fraction, 64));
-  return Round(negative, significand, exponent - 64);
+Real48 Real48FromExtended(Extended value) {
+  if (IsNaN(value) || value == Extended{}) return Real48{};
+  const bool negative = IsNegative(value);
+  if (!IsFinite(value)) return Round(negative, 1, 1000);  // saturates
+  // The significand as an integer and the weight of its last bit (denormals as for exponent 1).
+  const int biased = value.SignExponent & ExtendedMaxExponent;
+  const int lsb = (biased == 0 ? 1 : biased) - ExtendedBias - 63;
+  return Round(negative, value.Significand, lsb);
 }
 
-long double Real48ToExtended(Real48 value) {
+Extended Real48ToExtended(Real48 value) {
   const Unpacked u = Unpack(value);
-  if (u.Significand == 0) return 0.0L;
-  const long double magnitude =
-      static_cast<long double>(u.Significand) * Scales[static_cast<std::size_t>(value.Bytes[0])];
-  return u.Negative ? -magnitude : magnitude;
+  return ExtendedFromParts(u.Negative, u.Significand, u.Exponent);
 }
 
 Real48 Real48Add(Real48 a, Real48 b) {
@@ -158,7 +134,7 @@ Real48 Real48Mul(Real48 a, Real48 b) {
   const Unpacked x = Unpack(a);
   const Unpacked y = Unpack(b);
   if (x.Significand == 0 || y.Significand == 0) return Real48{};
-  return Round(x.Negative != y.Negative, Wide{x.Significand} * y.Significand,
+  return Round(x.Negative != y.Negative, Mul64(x.Significand, y.Significand),
                x.Exponent + y.Exponent);
 }
 
@@ -170,6 +146,8 @@ Real48 Real48Div(Real48 a, Real48 b) {
   if (y.Significand == 0) return Round(negative, 1, 1000);  // saturates
   // 88 extra places give a quotient of at least 48 bits: the 40 kept and the rounding bit.
   constexpr int Extra = 88;
-  const Wide quotient = (Wide{x.Significand} << Extra) / y.Significand;
-  return Round(negative, quotient, x.Exponent - y.Exponent - Extra);
+  const uint64_t high = x.Significand << (Extra - 64);  // x * 2^Extra = high * 2^64
+  uint64_t remainder = 0;
+  const uint64_t low = Div128By64(high % y.Significand, 0, y.Significand, remainder);
+  return Round(negative, U128{high / y.Significand, low}, x.Exponent - y.Exponent - Extra);
 }
