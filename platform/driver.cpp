@@ -95,22 +95,6 @@ DriverInfo VgaDriverInfo() {
   DriverInfo info;
   info.Family = DriverFamily::EgaVga;
   info.Modes = {{640, 200, 16}, {640, 350, 16}, {640, 480, 16}};
-  // Black, blue, green, cyan, red, magenta, brown, light grey, then their bright forms.
-  info.Palette = {{{0, 0, 0},
-                   {0, 0, 170},
-                   {0, 170, 0},
-                   {0, 170, 170},
-                   {170, 0, 0},
-                   {170, 0, 170},
-                   {170, 85, 0},
-                   {170, 170, 170},
-                   {85, 85, 85},
-                   {85, 85, 255},
-                   {85, 255, 85},
-                   {85, 255, 255},
-                   {255, 85, 85},
-                   {255, 85, 255},
-                   {255, 255, 85},
-                   {255, 255, 255}}};
+  info.Palette = StandardPalette;
   return info;
 }

@@ -49,6 +49,25 @@ DriverParse ParseDriverFile(std::span<const uint8_t> bytes);
 // The file for info; info must satisfy the limits above.
 std::vector<uint8_t> BuildDriverFile(const DriverInfo& info);
 
-// What the build writes as EGAVGA.BGI: 640x200, 640x350 and 640x480 at 16 colours, with the usual
-// 16-colour default palette.
+// The usual 16 colours: black, blue, green, cyan, red, magenta, brown, light grey, then their
+// bright forms. The VGA driver's modes start with them, and the text screen shows them.
+constexpr std::array<Rgb, 16> StandardPalette = {{{0, 0, 0},
+                                                  {0, 0, 170},
+                                                  {0, 170, 0},
+                                                  {0, 170, 170},
+                                                  {170, 0, 0},
+                                                  {170, 0, 170},
+                                                  {170, 85, 0},
+                                                  {170, 170, 170},
+                                                  {85, 85, 85},
+                                                  {85, 85, 255},
+                                                  {85, 255, 85},
+                                                  {85, 255, 255},
+                                                  {255, 85, 85},
+                                                  {255, 85, 255},
+                                                  {255, 255, 85},
+                                                  {255, 255, 255}}};
+
+// What the build writes as EGAVGA.BGI: 640x200, 640x350 and 640x480 at 16 colours, with the
+// standard palette.
 DriverInfo VgaDriverInfo();

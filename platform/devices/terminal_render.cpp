@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/keys.h"
 #include "platform/screen.h"
 
 namespace {
@@ -14,97 +15,73 @@ constexpr uint8_t EscapeCode = 0x1b;
 InputEvent Key(uint8_t code) {
   return {InputKind::Key, code, 0};
 }
-InputEvent Scan(uint8_t scan) {
-  return {InputKind::Key, 0, scan};
-}
 
-// A key's PC scan codes plain and with Shift, Ctrl or Alt held.
-struct ScanSet {
-  uint8_t Plain, Shift, Ctrl, Alt;
-};
-constexpr ScanSet NoKey{0, 0, 0, 0};
-constexpr ScanSet UpKey{72, 72, 141, 152}, DownKey{80, 80, 145, 160}, LeftKey{75, 75, 115, 155},
-    RightKey{77, 77, 116, 157}, HomeKey{71, 71, 119, 151}, EndKey{79, 79, 117, 159},
-    PageUpKey{73, 73, 132, 153}, PageDownKey{81, 81, 118, 161}, InsertKey{82, 82, 146, 162},
-    DeleteKey{83, 83, 147, 163}, F11Key{133, 135, 137, 139}, F12Key{134, 136, 138, 140};
-
-constexpr ScanSet FunctionKey(int index) {  // F1..F10 as 0..9
-  auto plain = static_cast<uint8_t>(ScanCode::F1 + index);
-  return {plain, static_cast<uint8_t>(plain + 25), static_cast<uint8_t>(plain + 35),
-          static_cast<uint8_t>(plain + 45)};
-}
-
-// The keys of the final byte shared by ESC [ x and ESC O x.
-ScanSet CursorKey(uint8_t final) {
+// The keys of the final byte shared by ESC [ x and ESC O x; PcKey::Count for none.
+PcKey CursorKey(uint8_t final) {
   switch (final) {
     case 'A':
-      return UpKey;
+      return PcKey::Up;
     case 'B':
-      return DownKey;
+      return PcKey::Down;
     case 'C':
-      return RightKey;
+      return PcKey::Right;
     case 'D':
-      return LeftKey;
+      return PcKey::Left;
     case 'H':
-      return HomeKey;
+      return PcKey::Home;
     case 'F':
-      return EndKey;
+      return PcKey::End;
     case 'P':
     case 'Q':
     case 'R':
     case 'S':
-      return FunctionKey(final - 'P');
+      return static_cast<PcKey>(static_cast<int>(PcKey::F1) + (final - 'P'));
     default:
-      return NoKey;
+      return PcKey::Count;
   }
 }
 
 // ESC [ n ~ as the VT220 and xterm number their editing and function keys.
-ScanSet TildeKey(int n) {
-  switch (n) {
-    case 1:
-    case 7:
-      return HomeKey;
-    case 2:
-      return InsertKey;
-    case 3:
-      return DeleteKey;
-    case 4:
-    case 8:
-      return EndKey;
-    case 5:
-      return PageUpKey;
-    case 6:
-      return PageDownKey;
-    case 11:
-    case 12:
-    case 13:
-    case 14:
-    case 15:
-      return FunctionKey(n - 11);
-    case 17:
-    case 18:
-    case 19:
-    case 20:
-    case 21:
-      return FunctionKey(n - 17 + 5);
-    case 23:
-      return F11Key;
-    case 24:
-      return F12Key;
-    default:
-      return NoKey;
-  }
+PcKey TildeKey(int n) {
+  constexpr PcKey None = PcKey::Count;
+  constexpr PcKey Keys[] = {None,
+                            PcKey::Home,
+                            PcKey::Insert,
+                            PcKey::Delete,
+                            PcKey::End,
+                            PcKey::PageUp,
+                            PcKey::PageDown,
+                            PcKey::Home,
+                            PcKey::End,
+                            None,
+                            None,
+                            PcKey::F1,
+                            PcKey::F2,
+                            PcKey::F3,
+                            PcKey::F4,
+                            PcKey::F5,
+                            None,
+                            PcKey::F6,
+                            PcKey::F7,
+                            PcKey::F8,
+                            PcKey::F9,
+                            PcKey::F10,
+                            None,
+                            PcKey::F11,
+                            PcKey::F12};
+  return n >= 0 && n < static_cast<int>(std::size(Keys)) ? Keys[n] : None;
 }
 
-// xterm's modifier parameter is 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8; as on the PC keyboard Alt
-// wins over Ctrl, Ctrl over Shift.
-uint8_t WithModifier(const ScanSet& key, int modifier) {
-  const int held = modifier > 1 ? modifier - 1 : 0;
-  if (held & (2 | 8)) return key.Alt;
-  if (held & 4) return key.Ctrl;
-  if (held & 1) return key.Shift;
-  return key.Plain;
+// xterm's modifier parameter is 1 plus Shift 1, Alt 2, Ctrl 4, Meta 8.
+unsigned Modifiers(int parameter) {
+  const int held = parameter > 1 ? parameter - 1 : 0;
+  return ((held & 1) ? KeyShift : 0u) | ((held & (2 | 8)) ? KeyAlt : 0u) |
+         ((held & 4) ? KeyCtrl : 0u);
+}
+
+void PushKey(PcKey key, unsigned modifiers, std::vector<InputEvent>& out) {
+  InputEvent event;
+  if (key != PcKey::Count && PcKeyCode(key, modifiers, event)) out.push_back(event);
 }
 
 // The numbers of a parameter string "n;m" (0 where absent).
@@ -173,8 +150,9 @@ void KeyDecoder::Feed(uint8_t byte, std::vector<InputEvent>& out) {
         Sequence.assign(1, static_cast<char>(byte));
         return;
       }
-      out.push_back(Key(EscapeCode));  // Esc, then whatever came with it (Alt+key)
       State = Ground;
+      if (AltKey(byte, out)) return;
+      out.push_back(Key(EscapeCode));  // Esc, then the byte on its own
       break;
     case Csi:
       if (byte >= 0x20 && byte <= 0x3f) {
@@ -200,28 +178,30 @@ void KeyDecoder::Feed(uint8_t byte, std::vector<InputEvent>& out) {
       if (byte >= 0x40 && byte <= 0x7e) {
         int first = 0, second = 0;
         ParseParameters(std::string_view(Sequence).substr(1), first, second);
-        if (uint8_t scan = WithModifier(CursorKey(byte), second != 0 ? second : first))
-          out.push_back(Scan(scan));
+        PushKey(CursorKey(byte), Modifiers(second != 0 ? second : first), out);
         return;
       }
       break;
     case LinuxFunction:
       State = Ground;
       if (byte >= 'A' && byte <= 'E') {
-        out.push_back(Scan(static_cast<uint8_t>(ScanCode::F1 + byte - 'A')));
+        PushKey(static_cast<PcKey>(static_cast<int>(PcKey::F1) + (byte - 'A')), 0, out);
         return;
       }
       if (byte >= 0x40 && byte <= 0x7e) return;
       break;
     case Utf8:
       if ((byte & 0xc0) == 0x80) {
-        CodePoint = CodePoint << 6 | (byte & 0x3fu);
-        if (--ContinuationBytes == 0) {
-          State = Ground;
-          // Only two-byte forms can be U+0080..U+00FF without being overlong.
-          if (CodePoint >= 0x80 && CodePoint <= 0xff && KeepCharacter)
-            out.push_back(Key(static_cast<uint8_t>(CodePoint)));
-        }
+        Utf8Bytes[Utf8Have++] = static_cast<char>(byte);
+        if (Utf8Have < Utf8SequenceLength(static_cast<uint8_t>(Utf8Bytes[0]))) return;
+        State = Ground;
+        std::size_t pos = 0;
+        char32_t codePoint = 0;
+        uint8_t code = 0;
+        if (DecodeUtf8(std::string_view(Utf8Bytes, static_cast<std::size_t>(Utf8Have)), pos,
+                       codePoint) &&
+            TypedTextCode(codePoint, code) && !Utf8WithAlt)
+          out.push_back(Key(code));
         return;
       }
       State = Ground;  // a cut-off character is dropped
@@ -236,14 +216,11 @@ void KeyDecoder::Feed(uint8_t byte, std::vector<InputEvent>& out) {
   } else if (byte == 127) {
     out.push_back(Key(8));
   } else if (byte == 0) {
-    out.push_back(Scan(3));  // Ctrl-@ had no character code on the PC either
+    PushKey(PcKey::Digit2, KeyCtrl, out);  // Ctrl-@
   } else if (byte < 0x80) {
     out.push_back(Key(byte));
-  } else if (byte >= 0xc2 && byte <= 0xf4) {
-    State = Utf8;
-    KeepCharacter = byte <= 0xc3;
-    ContinuationBytes = byte < 0xe0 ? 1 : byte < 0xf0 ? 2 : 3;
-    CodePoint = byte & (byte < 0xe0 ? 0x1fu : byte < 0xf0 ? 0x0fu : 0x07u);
+  } else if (Utf8SequenceLength(byte) > 1) {
+    StartUtf8(byte, false);
   }
   // Stray continuation bytes and invalid leads are ignored.
 }
@@ -256,18 +233,22 @@ void KeyDecoder::Finish(uint8_t final, std::vector<InputEvent>& out) {
     return;
   int first = 0, second = 0;
   ParseParameters(params, first, second);
-  uint8_t scan = 0;
-  if (final == '~') {
-    scan = WithModifier(TildeKey(first), second);
-  } else if (final == 'Z') {
-    scan = ScanCode::ShiftTab;
-  } else {
-    scan = WithModifier(CursorKey(final), second);
-  }
-  if (scan != 0) out.push_back(Scan(scan));
+  if (final == '~')
+    PushKey(TildeKey(first), Modifiers(second), out);
+  else if (final == 'Z')
+    PushKey(PcKey::Tab, KeyShift, out);
+  else
+    PushKey(CursorKey(final), Modifiers(second), out);
 }
 
 void KeyDecoder::Flush(std::vector<InputEvent>& out) {
+  // ESC [ and ESC O with nothing after them are Alt+[ and Alt+Shift+O.
+  if ((State == Csi || State == Ss3) && Sequence.size() == 1 &&
+      AltKey(static_cast<uint8_t>(Sequence[0]), out)) {
+    State = Ground;
+    Sequence.clear();
+    return;
+  }
   if (State == Escape || State == Csi || State == Ss3 || State == LinuxFunction) {
     out.push_back(Key(EscapeCode));
     for (char c : Sequence) out.push_back(Key(static_cast<uint8_t>(c)));
@@ -275,6 +256,39 @@ void KeyDecoder::Flush(std::vector<InputEvent>& out) {
   }
   State = Ground;
   Sequence.clear();
+}
+
+void KeyDecoder::StartUtf8(uint8_t lead, bool withAlt) {
+  State = Utf8;
+  Utf8Bytes[0] = static_cast<char>(lead);
+  Utf8Have = 1;
+  Utf8WithAlt = withAlt;
+}
+
+// ESC then a key's byte is that key with Alt, as terminals send Alt (or Meta) combinations. True
+// when the byte was taken so (Alt with a key that has no PC code gives nothing); false for bytes
+// that stand on their own after an Esc (another ESC, Ctrl-C, NUL).
+bool KeyDecoder::AltKey(uint8_t byte, std::vector<InputEvent>& out) {
+  PcKey key = PcKey::Count;
+  unsigned modifiers = 0;
+  if (byte >= 0x20 && byte < 0x7f) {
+    PcKeyForCharacter(byte, key, modifiers);
+  } else if (byte == 0x7f || byte == '\b') {
+    key = PcKey::Backspace;
+  } else if (byte == '\r') {
+    key = PcKey::Enter;
+  } else if (byte == '\t') {
+    key = PcKey::Tab;
+  } else if (byte >= 1 && byte <= 26 && byte != 3) {
+    key = static_cast<PcKey>(static_cast<int>(PcKey::A) + byte - 1);  // Ctrl+Alt+letter
+  } else if (byte >= 0x80) {
+    if (Utf8SequenceLength(byte) > 1) StartUtf8(byte, true);
+    return true;
+  } else {
+    return false;
+  }
+  PushKey(key, modifiers | KeyAlt, out);
+  return true;
 }
 
 uint32_t GlyphFor(uint8_t code) {

@@ -13,14 +13,10 @@
 
 struct Screen;
 
-// PC scan codes the decoder itself names; the rest are in its key tables.
-namespace ScanCode {
-constexpr uint8_t ShiftTab = 15, F1 = 59;
-}
-
 // Turns the bytes read from the terminal into key events. Cursor and function keys come as
-// ESC [ ... or ESC O ... sequences; a lone ESC can only be told from the start of one by time, so
-// the caller calls Flush when nothing followed it for a short while.
+// ESC [ ... or ESC O ... sequences, Alt with a key as ESC and the key's byte; a lone ESC can only
+// be told from the start of one by time, so the caller calls Flush when nothing followed it for a
+// short while.
 class KeyDecoder {
  public:
   void Feed(uint8_t byte, std::vector<InputEvent>& out);
@@ -32,11 +28,13 @@ class KeyDecoder {
  private:
   enum Phase : uint8_t { Ground, Escape, Csi, Ss3, LinuxFunction, Utf8 };
   void Finish(uint8_t final, std::vector<InputEvent>& out);
+  bool AltKey(uint8_t byte, std::vector<InputEvent>& out);
+  void StartUtf8(uint8_t lead, bool withAlt);
   Phase State = Ground;
   std::string Sequence;  // the bytes after ESC so far
-  uint32_t CodePoint = 0;
-  int ContinuationBytes = 0;
-  bool KeepCharacter = false;  // the character can be in Latin-1
+  char Utf8Bytes[4] = {};
+  int Utf8Have = 0;
+  bool Utf8WithAlt = false;  // typed with Alt: no character
 };
 
 // The Unicode character a code 0..255 of the screen is shown as: Latin-1 for the printable codes,
