@@ -70,3 +70,20 @@ add_executable(matrix-plane-replay tools/replay.cpp)
 target_link_libraries(matrix-plane-replay PRIVATE app)
 target_link_options(matrix-plane-replay PRIVATE ${NODE_TOOL_OPTIONS})
 add_dependencies(matrix-plane-replay driver-file)
+
+# The web page: one HTML file holding the program, the canvas device's script and the driver
+# file (where the graphics start-up looks for it, in the page's current directory "/").
+set(CANVAS_JS ${CMAKE_SOURCE_DIR}/platform/devices/canvas.js)
+set(PAGE_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
+add_executable(matrix-plane web/main.cpp platform/devices/canvas.cpp)
+set_target_properties(matrix-plane PROPERTIES SUFFIX .html)
+target_link_libraries(matrix-plane PRIVATE app)
+target_compile_options(matrix-plane PRIVATE -Oz)
+target_link_options(
+  matrix-plane PRIVATE -Oz -sASYNCIFY -sASYNCIFY_IMPORTS=[CanvasWait,CanvasWaitRunAgain]
+  -sSINGLE_FILE -sMINIFY_HTML=0 -sENVIRONMENT=web -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1
+  -sEXPORTED_FUNCTIONS=[_main,_CanvasSavePicture] --js-library ${CANVAS_JS} --shell-file ${PAGE_SHELL}
+  --embed-file ${CMAKE_BINARY_DIR}/EGAVGA.BGI@/EGAVGA.BGI)
+set_property(TARGET matrix-plane APPEND PROPERTY LINK_DEPENDS ${CANVAS_JS} ${PAGE_SHELL}
+                                                         ${CMAKE_BINARY_DIR}/EGAVGA.BGI)
+add_dependencies(matrix-plane driver-file)

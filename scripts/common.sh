@@ -50,7 +50,7 @@ WASM_PACKAGES=(emscripten dpkg-dev)
 ZLIB_SOURCE_DIR="$ROOT/build-deps/zlib"
 fetch_zlib_source() {
   local version
-  version=$(dpkg-query -W -f='${source:Version}' zlib1g-dev)
+  version=$(dpkg-query -W -f='${source:Version}' "zlib1g-dev:$(dpkg --print-architecture)")
   if [ -f "$ZLIB_SOURCE_DIR/deflate.c" ] && [ "$(cat "$ZLIB_SOURCE_DIR/.version" 2>/dev/null)" = "$version" ]; then
     return 0
   fi
@@ -88,4 +88,15 @@ fetch_zlib_source() {
   mv "$work/src/zlib-"*/ "$ZLIB_SOURCE_DIR"
   echo "$version" >"$ZLIB_SOURCE_DIR/.version"
   rm -rf "$work"
+}
+
+# wasm_build DIR: the Emscripten build of the project (the web page and the replay tool for Node).
+wasm_build() {
+  local dir=$1
+  need_packages "${WASM_PACKAGES[@]}"
+  # Debian's nodejs does not install over a Node that is already there.
+  command -v node >/dev/null 2>&1 || need_packages nodejs
+  fetch_zlib_source
+  emcmake cmake -S "$ROOT" -B "$dir" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
 }
