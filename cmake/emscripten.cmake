@@ -72,18 +72,29 @@ target_link_options(matrix-plane-replay PRIVATE ${NODE_TOOL_OPTIONS})
 add_dependencies(matrix-plane-replay driver-file)
 
 # The web page: one HTML file holding the program, the canvas device's script and the driver
-# file (where the graphics start-up looks for it, in the page's current directory "/").
+# file (in the page's own little file table, where the graphics start-up looks for it).
 set(CANVAS_JS ${CMAKE_SOURCE_DIR}/platform/devices/canvas.js)
+set(PAGE_FILES_JS ${CMAKE_SOURCE_DIR}/web/files.js)
 set(PAGE_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
-add_executable(matrix-plane web/main.cpp platform/devices/canvas.cpp)
+set(PAGE_ASYNCIFY ${CMAKE_SOURCE_DIR}/web/asyncify-only.json)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/driver_file.cpp
+  COMMAND ${CMAKE_COMMAND} -DINPUT=${CMAKE_BINARY_DIR}/EGAVGA.BGI
+          -DOUTPUT=${CMAKE_BINARY_DIR}/driver_file.cpp -DNAME=DriverFile
+          -P ${CMAKE_SOURCE_DIR}/web/embed_file.cmake
+  DEPENDS ${CMAKE_BINARY_DIR}/EGAVGA.BGI ${CMAKE_SOURCE_DIR}/web/embed_file.cmake)
+add_executable(matrix-plane web/main.cpp platform/devices/canvas.cpp
+                            ${CMAKE_BINARY_DIR}/driver_file.cpp)
 set_target_properties(matrix-plane PROPERTIES SUFFIX .html)
 target_link_libraries(matrix-plane PRIVATE app)
 target_compile_options(matrix-plane PRIVATE -Oz)
+# Asyncify instruments only the functions on the way from main to a wait; FILESYSTEM=0 leaves
+# Emscripten's file system out (web/files.js answers for the driver file).
 target_link_options(
   matrix-plane PRIVATE -Oz -sASYNCIFY -sASYNCIFY_IMPORTS=[CanvasWait,CanvasWaitRunAgain]
-  -sSINGLE_FILE -sMINIFY_HTML=0 -sENVIRONMENT=web -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1
-  -sEXPORTED_FUNCTIONS=[_main,_CanvasSavePicture] --js-library ${CANVAS_JS} --shell-file ${PAGE_SHELL}
-  --embed-file ${CMAKE_BINARY_DIR}/EGAVGA.BGI@/EGAVGA.BGI)
-set_property(TARGET matrix-plane APPEND PROPERTY LINK_DEPENDS ${CANVAS_JS} ${PAGE_SHELL}
-                                                         ${CMAKE_BINARY_DIR}/EGAVGA.BGI)
-add_dependencies(matrix-plane driver-file)
+  -sASYNCIFY_ONLY=@${PAGE_ASYNCIFY} -sSINGLE_FILE -sMINIFY_HTML=0 -sENVIRONMENT=web
+  -sMALLOC=emmalloc -sALLOW_MEMORY_GROWTH=1 -sFILESYSTEM=0 -sSUPPORT_LONGJMP=0 -sINCOMING_MODULE_JS_API=[]
+  -sEXPORTED_FUNCTIONS=[_main,_CanvasSavePicture] "SHELL:--js-library ${CANVAS_JS}"
+  "SHELL:--js-library ${PAGE_FILES_JS}" "SHELL:--shell-file ${PAGE_SHELL}")
+set_property(TARGET matrix-plane APPEND PROPERTY LINK_DEPENDS ${CANVAS_JS} ${PAGE_FILES_JS}
+                                                 ${PAGE_SHELL} ${PAGE_ASYNCIFY})

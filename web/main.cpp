@@ -8,6 +8,12 @@
 #include "platform/devices/canvas.h"
 #include "platform/exit.h"
 
+// The driver file as the build wrote it (web/embed_file.cmake), and the page's file table
+// (web/files.js), where the graphics start-up finds it in the current directory.
+extern const unsigned char DriverFile[];
+extern const std::size_t DriverFile_Size;
+extern "C" void PageAddFile(const char* path, const unsigned char* bytes, std::size_t size);
+
 namespace {
 std::string Output;
 void Capture(std::string_view text) {
@@ -16,6 +22,7 @@ void Capture(std::string_view text) {
 }  // namespace
 
 int main() {
+  PageAddFile("EGAVGA.BGI", DriverFile, DriverFile_Size);
   UseDevice(OpenCanvasDevice());
   CaptureProcessOutput(Capture);
   for (;;) {
