@@ -9,6 +9,9 @@
 //
 // Waits never poll: WaitInput suspends the program (Asyncify) until a key arrives or one
 // setTimeout ends it, so a page waiting for a key runs nothing at all.
+//
+// Built only with Emscripten (the native build compiles this file to nothing).
+#ifdef __EMSCRIPTEN__
 #include "platform/devices/canvas.h"
 
 #include <emscripten.h>
@@ -405,3 +408,4 @@ void CanvasRunEnded(int status, const std::string& output) {
   CanvasRunEnds(status, output.c_str());
   CanvasWaitRunAgain();
 }
+#endif

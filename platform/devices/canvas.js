@@ -192,9 +192,12 @@ mergeInto(LibraryManager.library, {
         if (P.timer !== null) clearTimeout(P.timer);
         P.timer = null;
         P.wake = null;
+        if (timeoutMs < 0) delete document.body.dataset.wait;
         wakeUp();
       };
+      // Only a wait for a key shows on the page (for its tests); the trace's delays touch nothing.
       if (timeoutMs >= 0) P.timer = setTimeout(P.wake, timeoutMs);
+      else document.body.dataset.wait = 'key';
     });
   },
 
