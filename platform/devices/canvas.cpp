@@ -183,7 +183,7 @@ class CanvasDevice final : public Device {
   std::vector<uint8_t> Shown;
   int Width = 0, Height = 0;
   std::array<Rgb, 16> Palette{};
-  std::vector<uint8_t> Next, TextFrame, Rgba;
+  std::vector<uint8_t> TextFrame, Rgba;
   // The picture itself (the graphics frame or the text screen, without bars), for Save picture.
   int PictureX = 0, PictureY = 0, PictureWidth = 0, PictureHeight = 0;
   std::string Mirrored;
@@ -195,6 +195,19 @@ bool SamePalette(const std::array<Rgb, 16>& a, const std::array<Rgb, 16>& b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i].R != b[i].R || a[i].G != b[i].G || a[i].B != b[i].B) return false;
   return true;
+}
+
+// The first index where a and b differ, or count when they are the same.
+int FirstDifference(const uint8_t* a, const uint8_t* b, int count) {
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  while (i < count && a[i] == b[i]) ++i;
+  return i;
 }
 
 void CanvasDevice::Send(int x, int y, int width, int height) {
@@ -234,27 +247,28 @@ void CanvasDevice::Present(const Screen& screen) {
 
   const int areaWidth = std::max(AreaWidth, width);
   const int areaHeight = std::max(AreaHeight, height);
-  PictureX = (areaWidth - width) / 2;
-  PictureY = (areaHeight - height) / 2;
-  PictureWidth = width;
-  PictureHeight = height;
-  Next.assign(static_cast<std::size_t>(areaWidth * areaHeight), 0);
-  for (int y = 0; y < height; ++y)
-    std::memcpy(Next.data() + static_cast<std::size_t>((PictureY + y) * areaWidth + PictureX),
-                source + static_cast<std::size_t>(y * width), static_cast<std::size_t>(width));
-
-  if (areaWidth != Width || areaHeight != Height || !SamePalette(*palette, Palette)) {
+  const int x0 = (areaWidth - width) / 2;
+  const int y0 = (areaHeight - height) / 2;
+  if (areaWidth != Width || areaHeight != Height || x0 != PictureX || y0 != PictureY ||
+      width != PictureWidth || height != PictureHeight || !SamePalette(*palette, Palette)) {
     Width = areaWidth;
     Height = areaHeight;
+    PictureX = x0;
+    PictureY = y0;
+    PictureWidth = width;
+    PictureHeight = height;
     Palette = *palette;
-    Shown.swap(Next);
+    Shown.assign(static_cast<std::size_t>(Width * Height), 0);
+    for (int y = 0; y < height; ++y)
+      std::memcpy(Shown.data() + static_cast<std::size_t>((y0 + y) * Width + x0),
+                  source + static_cast<std::size_t>(y * width), static_cast<std::size_t>(width));
     CanvasSize(Width, Height);
     Send(0, 0, Width, Height);
     return;
   }
 
-  // Runs of changed rows, each sent as the rectangle of their changed columns.
-  const auto w = static_cast<std::size_t>(Width);
+  // Runs of changed rows, each sent as the rectangle of their changed columns. Rows are compared
+  // eight pixels at a time: during the trace this runs for every frame, and finds a few pixels.
   int top = -1, left = Width, right = 0;
   auto flush = [&](int end) {
     if (top >= 0) Send(left, top, right - left, end - top);
@@ -262,24 +276,26 @@ void CanvasDevice::Present(const Screen& screen) {
     left = Width;
     right = 0;
   };
-  for (int y = 0; y < Height; ++y) {
-    const uint8_t* in = Next.data() + static_cast<std::size_t>(y) * w;
-    uint8_t* shown = Shown.data() + static_cast<std::size_t>(y) * w;
-    if (std::memcmp(in, shown, w) == 0) {
-      flush(y);
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = source + static_cast<std::size_t>(y * width);
+    uint8_t* shown = Shown.data() + static_cast<std::size_t>((y0 + y) * Width + x0);
+    int l = FirstDifference(in, shown, width);
+    if (l == width) {
+      flush(y0 + y);
       continue;
     }
-    int l = 0, r = Width;
-    while (in[l] == shown[l]) ++l;
+    int r = width;
     while (in[r - 1] == shown[r - 1]) --r;
     std::memcpy(shown + l, in + l, static_cast<std::size_t>(r - l));
+    l += x0;
+    r += x0;
     // A run far to the side of the open one starts a rectangle of its own.
-    if (top >= 0 && (l > right || r < left)) flush(y);
-    if (top < 0) top = y;
+    if (top >= 0 && (l > right || r < left)) flush(y0 + y);
+    if (top < 0) top = y0 + y;
     left = std::min(left, l);
     right = std::max(right, r);
   }
-  flush(Height);
+  flush(y0 + height);
 }
 
 // The screen for screen readers: the text screen's rows, or on the graphics screen its texts.

@@ -139,7 +139,9 @@ mergeInto(LibraryManager.library, {
       if (name) P.codes.set(name, i);
     });
     P.canvas = P.element('screen');
-    P.context = P.canvas.getContext('2d', {alpha: false});
+    // Low latency: the canvas's changes reach the screen without a pass through the page's
+    // compositor, which in a software-rendered browser is the dearest part of the trace.
+    P.context = P.canvas.getContext('2d', {alpha: false, desynchronized: true});
     window.addEventListener('keydown', P.onKeyDown);
     document.addEventListener('paste', P.onPaste);
     window.addEventListener('resize', P.layout);

@@ -479,11 +479,10 @@ async function robustness() {
   console.log(`robustness: ${pressed} random key presses, bursts and a 100 KB paste`);
 }
 
-// CPU time of the browser's processes (all of them), in seconds.
+// CPU time of the browser's processes (all of them), in seconds: the scheduler's nanoseconds of
+// every thread, from /proc/PID/task/*/schedstat.
 function browserCpuSeconds() {
-  const root = browser.process().pid;
   const children = new Map();
-  const stats = new Map();
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     let text;
@@ -492,19 +491,23 @@ function browserCpuSeconds() {
     } catch (error) {
       continue;
     }
-    const fields = text.slice(text.lastIndexOf(')') + 2).split(' ');
-    const pid = Number(entry), parent = Number(fields[1]);
-    stats.set(pid, (Number(fields[11]) + Number(fields[12])));
+    const parent = Number(text.slice(text.lastIndexOf(')') + 2).split(' ')[1]);
     if (!children.has(parent)) children.set(parent, []);
-    children.get(parent).push(pid);
+    children.get(parent).push(Number(entry));
   }
-  let ticks = 0;
+  let nanoseconds = 0;
   const visit = pid => {
-    ticks += stats.get(pid) ?? 0;
+    try {
+      for (const task of fs.readdirSync(`/proc/${pid}/task`))
+        nanoseconds += Number(fs.readFileSync(`/proc/${pid}/task/${task}/schedstat`, 'utf8')
+                                  .split(' ')[0]);
+    } catch (error) {
+      // gone meanwhile
+    }
     for (const child of children.get(pid) ?? []) visit(child);
   };
-  visit(root);
-  return ticks / 100;  // USER_HZ
+  visit(browser.process().pid);
+  return nanoseconds / 1e9;
 }
 
 async function cpuShare(seconds) {
@@ -536,7 +539,6 @@ async function figures() {
   await page.close();
 
   page = await openPage();
-  await page.evaluateOnNewDocument(() => {});
   await keyWait(page, 'text');
   await new Promise(resolve => setTimeout(resolve, 2000));
   const waiting = await cpuShare(10);
