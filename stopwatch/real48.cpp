@@ -11,7 +11,6 @@
 #include "stopwatch/real48.h"
 
 #include <bit>
-#include <cmath>
 #include <utility>
 
 namespace {
@@ -80,7 +79,7 @@ Real48 Round(bool negative, Wide magnitude, int exponent) {
     significand = static_cast<uint64_t>(magnitude) << shift;
     exponent -= shift;
   }
-  // Compared in long long: exponents from long doubles reach about +-16,500.
+  // Compared in long long: exponents from the extended format reach about +-16,500.
   const long long exponentByte = static_cast<long long>(exponent) + ScaleBias;
   if (exponentByte < 1) return Real48{};
   if (exponentByte > 255) return Pack(negative, (HiddenBit << 1) - 1, 255);
@@ -102,20 +101,6 @@ Real48 AddUnpacked(Unpacked a, Unpacked b) {
   return Round(b.Negative, small - big, b.Exponent);
 }
 
-// 2^(b - ScaleBias) for every exponent byte b; a multiplication by a power of two is exact and
-// much cheaper than ldexp on the extended format.
-constexpr std::array<long double, 256> MakeScales() {
-  std::array<long double, 256> scales{};
-  long double scale = 1.0L;
-  for (int i = 0; i < ScaleBias; ++i) scale /= 2;
-  for (auto& s : scales) {
-    s = scale;
-    scale *= 2;
-  }
-  return scales;
-}
-constexpr std::array<long double, 256> Scales = MakeScales();
-
 }  // namespace
 
 Real48 Real48FromInt(int64_t value) {
@@ -125,23 +110,19 @@ Real48 Real48FromInt(int64_t value) {
   return Round(negative, magnitude, 0);
 }
 
-Real48 Real48FromExtended(long double value) {
-  if (std::isnan(value) || value == 0) return Real48{};
-  const bool negative = std::signbit(value);
-  if (std::isinf(value)) return Round(negative, 1, 1000);  // saturates
-  int exponent = 0;
-  const long double fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1)
-  // The 64-bit significand of the extended format, as an integer.
-  const auto significand = static_cast<uint64_t>(std::ldexp(fraction, 64));
-  return Round(negative, significand, exponent - 64);
+Real48 Real48FromExtended(Extended value) {
+  if (IsNaN(value) || value == Extended{}) return Real48{};
+  const bool negative = IsNegative(value);
+  if (!IsFinite(value)) return Round(negative, 1, 1000);  // saturates
+  // The significand as an integer and the weight of its last bit (denormals as for exponent 1).
+  const int biased = value.SignExponent & ExtendedMaxExponent;
+  const int lsb = (biased == 0 ? 1 : biased) - ExtendedBias - 63;
+  return Round(negative, value.Significand, lsb);
 }
 
-long double Real48ToExtended(Real48 value) {
+Extended Real48ToExtended(Real48 value) {
   const Unpacked u = Unpack(value);
-  if (u.Significand == 0) return 0.0L;
-  const long double magnitude =
-      static_cast<long double>(u.Significand) * Scales[static_cast<std::size_t>(value.Bytes[0])];
-  return u.Negative ? -magnitude : magnitude;
+  return ExtendedFromParts(u.Negative, u.Significand, u.Exponent);
 }
 
 Real48 Real48Add(Real48 a, Real48 b) {

@@ -5,14 +5,16 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/extended.h"
+
 struct Real48 {
   std::array<uint8_t, 6> Bytes{};  // as laid out in memory
 };
 
 Real48 Real48FromInt(int64_t value);  // exact for |value| < 2^40
 // Rounds to the 40-bit significand, halves away from zero; below 2^-128 in magnitude gives 0.
-Real48 Real48FromExtended(long double value);
-long double Real48ToExtended(Real48 value);  // exact
+Real48 Real48FromExtended(Extended value);
+Extended Real48ToExtended(Real48 value);  // exact
 
 // Each operation rounds its exact result once, like the conversion above. Magnitudes from 2^127
 // up, infinities and division by zero saturate to the largest finite value; NaN gives 0.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/long_double.h"
 #include "tests/real48_reference.h"
 
 namespace {
@@ -22,10 +23,10 @@ Real48 FromBytes(Bytes bytes) {
 }
 
 Real48 R(long double x) {
-  return Real48FromExtended(x);
+  return Real48FromExtended(ToExtended(x));
 }
 long double V(Real48 x) {
-  return Real48ToExtended(x);
+  return FromExtended(Real48ToExtended(x));
 }
 long double Pow2(int e) {
   return std::ldexp(1.0L, e);

@@ -117,8 +117,8 @@ TEST_F(SceneTest, HugeColumnsDrawJustTheVisiblePartOfTheTrueSegment) {
     }
     // A label whose position would not fit in 16 bits is left out rather than wrapped.
     for (const TextRun& run : TheScreen.Texts) {
-      EXPECT_EQ(run.X, ScreenValueX(tip[0], 639) + 10);
-      EXPECT_EQ(run.Y, ScreenValueY(tip[1], 479) + 10);
+      EXPECT_EQ(run.X, ExtendedToInt(ScreenValueX(ExtendedFromDouble(tip[0]), 639)) + 10);
+      EXPECT_EQ(run.Y, ExtendedToInt(ScreenValueY(ExtendedFromDouble(tip[1]), 479)) + 10);
     }
   }
 }
@@ -127,8 +127,8 @@ TEST_F(SceneTest, LabelIsDrawnWhileItsPositionFits) {
   // Tips at columns 32757 and 32758: the label would stand at 32767 and 32768.
   const double fits = (32757.0 + 0.25) * 20 / 639 - 10;
   const double beyond = (32758.0 + 0.25) * 20 / 639 - 10;
-  ASSERT_EQ(ScreenValueX(fits, 639), 32757);
-  ASSERT_EQ(ScreenValueX(beyond, 639), 32758);
+  ASSERT_EQ(ExtendedToInt(ScreenValueX(ExtendedFromDouble(fits), 639)), 32757);
+  ASSERT_EQ(ExtendedToInt(ScreenValueX(ExtendedFromDouble(beyond), 639)), 32758);
   DrawColumnVector("col1", 0, 0, fits, 0);
   DrawColumnVector("col2", 0, 0, beyond, 0);
   ASSERT_EQ(TheScreen.Texts.size(), 1u);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "tests/long_double.h"
 #include "tests/real48_reference.h"
 
 namespace {
@@ -108,7 +109,7 @@ TEST_P(StopwatchReadingTest, ReadsTheDifferenceOfTheTwoTimesOfDay) {
   const Real48 elapsed = ElapsedSeconds();
 
   ASSERT_EQ(Calls, std::vector<std::string>{TimeText(r.Read)}) << "one clock read per reading";
-  const long double value = Real48ToExtended(elapsed);
+  const long double value = FromExtended(Real48ToExtended(elapsed));
   EXPECT_NEAR(static_cast<double>(value), static_cast<double>(r.About), 1e-6);
   EXPECT_EQ(elapsed.Bytes, reference::Encode(ReferenceElapsed(r.Start, r.Read)));
 }
@@ -127,7 +128,7 @@ TEST_F(StopwatchTest, ExactValuesOfTheEdgeReadings) {
   Begin(Hundredths(12, 0, 0, 0));
   StartStopwatch();
   DelayMs(1500);
-  EXPECT_EQ(Real48ToExtended(ElapsedSeconds()), 1.5L);  // every step exact
+  EXPECT_EQ(FromExtended(Real48ToExtended(ElapsedSeconds())), 1.5L);  // every step exact
 
   // 13:00:00.04 less 12:59:59.99: the start's seconds of day carry a 2^-24 ulp, so the reading is
   // 838861 * 2^-24, not the 6-byte real nearest to 0.05 (worked out separately in exact fractions).
@@ -135,7 +136,7 @@ TEST_F(StopwatchTest, ExactValuesOfTheEdgeReadings) {
   StartStopwatch();
   DelayMs(50);
   const Real48 acrossTheHour = ElapsedSeconds();
-  EXPECT_EQ(Real48ToExtended(acrossTheHour), std::ldexp(838861.0L, -24));
+  EXPECT_EQ(FromExtended(Real48ToExtended(acrossTheHour)), std::ldexp(838861.0L, -24));
   EXPECT_EQ(acrossTheHour.Bytes, (std::array<uint8_t, 6>{0x7C, 0x00, 0x00, 0xD0, 0xCC, 0x4C}));
 
   Begin(Hundredths(23, 59, 59, 50));
@@ -148,12 +149,13 @@ TEST_F(StopwatchTest, StartingAgainCountsFromTheNewStart) {
   Begin(Hundredths(12, 0, 0, 0));
   StartStopwatch();
   DelayMs(3000);
-  EXPECT_EQ(Real48ToExtended(ElapsedSeconds()), 3.0L);
+  EXPECT_EQ(FromExtended(Real48ToExtended(ElapsedSeconds())), 3.0L);
   StartStopwatch();
   DelayMs(1250);
-  EXPECT_EQ(Real48ToExtended(ElapsedSeconds()), 1.25L);
+  EXPECT_EQ(FromExtended(Real48ToExtended(ElapsedSeconds())), 1.25L);
   DelayMs(750);
-  EXPECT_EQ(Real48ToExtended(ElapsedSeconds()), 2.0L);  // the start stays until the next start
+  EXPECT_EQ(FromExtended(Real48ToExtended(ElapsedSeconds())),
+            2.0L);  // the start stays until the next start
 }
 
 TEST_F(StopwatchTest, StartReadsTheClockOnce) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/long_double.h"
 #include "visual/visual.h"
 #include "visual_fixture.h"
 
@@ -174,11 +175,16 @@ TEST(PacingTest, DelayIsTheRoundedTimeToTheTargetWithinTheSchedule) {
       {40.0L, 8.0L, 2000},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(PacingDelay(Real48FromExtended(c.Target), Real48FromExtended(c.Elapsed)), c.Delay)
+    EXPECT_EQ(PacingDelay(Real48FromExtended(ToExtended(c.Target)),
+                          Real48FromExtended(ToExtended(c.Elapsed))),
+              c.Delay)
         << c.Target << " at " << c.Elapsed;
   // Far behind, or a clock gone wrong: no wait, and no overflow on the way.
   for (long double elapsed : {100.0L, 40000.0L, 86399.0L, -1.0L, -50000.0L})
-    EXPECT_LE(PacingDelay(Real48FromExtended(1.0L), Real48FromExtended(elapsed)), 0) << elapsed;
+    EXPECT_LE(
+        PacingDelay(Real48FromExtended(ToExtended(1.0L)), Real48FromExtended(ToExtended(elapsed))),
+        0)
+        << elapsed;
 }
 
 TEST(WaitForKeyTest, DiscardsWaitingKeysWholeThenTakesOneMore) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "tests/long_double.h"
 #include "visual/visual.h"
 #include "visual_fixture.h"
 
@@ -26,8 +27,10 @@ const MappingCase MappingCases[] = {
 
 TEST(WorldTest, MapsTheWindowOntoTheScreenRoundingTiesToEven) {
   for (const MappingCase& c : MappingCases) {
-    EXPECT_EQ(ScreenValueX(c.World, c.Extent), c.ScreenX) << c.World << " on " << c.Extent;
-    EXPECT_EQ(ScreenValueY(c.World, c.Extent), c.ScreenY) << c.World << " on " << c.Extent;
+    EXPECT_EQ(FromExtended(ScreenValueX(ExtendedFromDouble(c.World), c.Extent)), c.ScreenX)
+        << c.World << " on " << c.Extent;
+    EXPECT_EQ(FromExtended(ScreenValueY(ExtendedFromDouble(c.World), c.Extent)), c.ScreenY)
+        << c.World << " on " << c.Extent;
   }
 }
 

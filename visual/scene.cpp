@@ -1,42 +1,52 @@
 // The static scene: the axes, the four entries at the bottom left and the labelled column vectors.
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
 
+#include "platform/extended.h"
 #include "platform/graph.h"
 #include "visual/visual.h"
 
 namespace {
 
-bool FitsInt16(long double value) {
-  return value >= -32768.0L && value <= 32767.0L;
+const Extended Int16Min = ExtendedFromInt(-32768);
+const Extended Int16Max = ExtendedFromInt(32767);
+
+bool FitsInt16(Extended value) {
+  return value >= Int16Min && value <= Int16Max;
+}
+
+int16_t ToInt16(Extended value) {
+  return static_cast<int16_t>(ExtendedToInt(value));
+}
+
+Extended Larger(Extended a, Extended b) {
+  return a < b ? b : a;
 }
 
 // A point in world or screen coordinates, carried in extended precision.
 struct Point {
-  long double X, Y;
+  Extended X, Y;
 };
 
 // A segment that is about to be clipped reaches at most this far beyond the window, so that its
 // clipped ends lie off the screen and the line services decide which pixels are visible.
-constexpr long double ClipLimit = 10.5L;
+const Extended ClipLimit = ExtendedFromDouble(10.5);
 
 // Liang-Barsky: narrows the parameter range [t0, t1] of from + t * (to - from) to the part inside
 // the square [-ClipLimit, ClipLimit]^2. Parameters are measured from the endpoint nearer the
 // window, so a far endpoint such as 1e300 does not swamp the visible coordinates by cancellation.
 bool ClipToWindow(Point& from, Point& to) {
-  const bool swap =
-      std::fmax(std::fabs(to.X), std::fabs(to.Y)) < std::fmax(std::fabs(from.X), std::fabs(from.Y));
+  const bool swap = Larger(Abs(to.X), Abs(to.Y)) < Larger(Abs(from.X), Abs(from.Y));
   if (swap) std::swap(from, to);
-  const long double dx = to.X - from.X;
-  const long double dy = to.Y - from.Y;
-  long double t0 = 0.0L, t1 = 1.0L;
+  const Extended dx = to.X - from.X;
+  const Extended dy = to.Y - from.Y;
+  Extended t0 = ExtendedFromInt(0), t1 = ExtendedFromInt(1);
   // Keeps the parameters with p * t <= q.
-  auto edge = [&](long double p, long double q) {
-    if (p == 0.0L) return q >= 0.0L;
-    const long double r = q / p;
-    if (p < 0.0L) {
+  auto edge = [&](Extended p, Extended q) {
+    if (p == Extended{}) return q >= Extended{};
+    const Extended r = q / p;
+    if (p < Extended{}) {
       if (r > t1) return false;
       if (r > t0) t0 = r;
     } else {
@@ -57,7 +67,7 @@ bool ClipToWindow(Point& from, Point& to) {
 }
 
 struct ScreenLine {
-  long double X1, Y1, X2, Y2;
+  Extended X1, Y1, X2, Y2;
 };
 
 ScreenLine MapLine(Point from, Point to) {
@@ -73,8 +83,7 @@ bool Drawable(const ScreenLine& line) {
 }
 
 void Draw(const ScreenLine& line) {
-  DrawLine(static_cast<int16_t>(line.X1), static_cast<int16_t>(line.Y1),
-           static_cast<int16_t>(line.X2), static_cast<int16_t>(line.Y2));
+  DrawLine(ToInt16(line.X1), ToInt16(line.Y1), ToInt16(line.X2), ToInt16(line.Y2));
 }
 
 }  // namespace
@@ -99,7 +108,8 @@ void DrawEntries(Matrix m) {
 
 void DrawColumnVector(std::string_view label, double x1, double y1, double x2, double y2) {
   const std::string text(label.substr(0, 255));
-  const Point from{x1, y1}, to{x2, y2};
+  const Point from{ExtendedFromDouble(x1), ExtendedFromDouble(y1)};
+  const Point to{ExtendedFromDouble(x2), ExtendedFromDouble(y2)};
   const ScreenLine line = MapLine(from, to);
   if (Drawable(line)) {
     Draw(line);
@@ -110,6 +120,7 @@ void DrawColumnVector(std::string_view label, double x1, double y1, double x2, d
       if (Drawable(visible)) Draw(visible);  // fails only on a screen wider than about 31000
     }
   }
-  if (line.X2 >= -32768.0L && line.X2 <= 32757.0L && line.Y2 >= -32768.0L && line.Y2 <= 32757.0L)
-    DrawText(static_cast<int16_t>(line.X2 + 10.0L), static_cast<int16_t>(line.Y2 + 10.0L), text);
+  const Extended labelMax = ExtendedFromInt(32757), labelOffset = ExtendedFromInt(10);
+  if (line.X2 >= Int16Min && line.X2 <= labelMax && line.Y2 >= Int16Min && line.Y2 <= labelMax)
+    DrawText(ToInt16(line.X2 + labelOffset), ToInt16(line.Y2 + labelOffset), text);
 }

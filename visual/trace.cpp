@@ -1,10 +1,11 @@
 // The display of one matrix: the static scene, a pause, the unit circle and its image traced over
 // about ten seconds against the stopwatch, then a wait for a key.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 #include "platform/console.h"
+#include "platform/extended.h"
+#include "platform/trig.h"
 #include "stopwatch/stopwatch.h"
 #include "visual/visual.h"
 
@@ -13,27 +14,33 @@ namespace {
 // 4-byte constants, both exact.
 constexpr float Duration = 10.0f;
 constexpr float MsPerSecond = 1000.0f;
-// Extended constants: the angle step and the end angle.
-constexpr long double AngleStep = 0.01L;
-constexpr long double EndAngle = 6.283L;
+// Extended constants: the angle step and the end angle, each the nearest 64-bit value to its
+// decimal (0.01 = 10^-2 correctly rounded, 6.283 = 6283 / 10^3 correctly rounded: one division of
+// exact operands).
+const Extended AngleStep = ExtendedFromInt(1) / ExtendedFromInt(100);
+const Extended EndAngle = ExtendedFromInt(6283) / ExtendedFromInt(1000);
 
-constexpr long double SecondsPerDay = 86400.0L;
+const Extended SecondsPerDay = ExtendedFromInt(86400);
 
 }  // namespace
 
 int16_t PacingDelay(Real48 target, Real48 elapsed) {
-  long double seconds = Real48ToExtended(elapsed);
-  if (seconds < 0.0L) seconds += SecondsPerDay;  // started before midnight, read after it
-  long double delay = std::rint((Real48ToExtended(target) - seconds) * MsPerSecond);
+  const Extended duration = ExtendedFromDouble(Duration),
+                 msPerSecond = ExtendedFromDouble(MsPerSecond);
+  Extended seconds = Real48ToExtended(elapsed);
+  if (seconds < Extended{}) seconds = seconds + SecondsPerDay;  // started before midnight
+  Extended delay = RoundToInteger((Real48ToExtended(target) - seconds) * msPerSecond);
   // However the clock reads, never sleep past the end of the schedule.
-  const long double left = std::rint((Duration - seconds) * MsPerSecond);
-  delay = std::min({delay, left, static_cast<long double>(Duration * MsPerSecond)});
-  if (!(delay >= -32768.0L)) delay = -32768.0L;  // far behind: no wait either way
-  return static_cast<int16_t>(delay);
+  const Extended left = RoundToInteger((duration - seconds) * msPerSecond);
+  delay = std::min({delay, left, ExtendedFromDouble(Duration * MsPerSecond)});
+  if (!(delay >= ExtendedFromInt(-32768))) return -32768;  // far behind: no wait either way
+  return static_cast<int16_t>(ExtendedToInt(delay));
 }
 
 void Visualise(Matrix m) {
   const double a11 = m.A[0][0], a12 = m.A[0][1], a21 = m.A[1][0], a22 = m.A[1][1];
+  const Extended x11 = ExtendedFromDouble(a11), x12 = ExtendedFromDouble(a12);
+  const Extended x21 = ExtendedFromDouble(a21), x22 = ExtendedFromDouble(a22);
   DrawAxes();
   DrawEntries(m);
   DrawColumnVector("col1", 0, 0, a11, a21);
@@ -50,21 +57,20 @@ void Visualise(Matrix m) {
     ++count;
     if (!KeyWaiting() && count % every == 0) {
       const Real48 elapsed = ElapsedSeconds();
-      const Real48 target = Real48FromExtended(static_cast<long double>(count) * Duration / steps);
+      const Real48 target = Real48FromExtended(
+          ExtendedFromInt(count) * ExtendedFromDouble(Duration) / ExtendedFromInt(steps));
       const int16_t delay = PacingDelay(target, elapsed);
       if (delay > 0) DelayMs(static_cast<uint16_t>(delay));
     }
-    // The run-time's functions work in extended precision; their results are stored as doubles.
-    const auto c = static_cast<double>(std::cos(static_cast<long double>(theta)));
-    const auto s = static_cast<double>(std::sin(static_cast<long double>(theta)));
+    double c, s;
+    CosSin(theta, c, s);
     PlotWorldPoint(c, s);
-    const auto u =
-        static_cast<double>(static_cast<long double>(a11) * c + static_cast<long double>(a12) * s);
-    const auto v =
-        static_cast<double>(static_cast<long double>(a21) * c + static_cast<long double>(a22) * s);
+    const Extended ec = ExtendedFromDouble(c), es = ExtendedFromDouble(s);
+    const double u = ExtendedToDouble(x11 * ec + x12 * es);
+    const double v = ExtendedToDouble(x21 * ec + x22 * es);
     PlotWorldPoint(u, v);
-    theta = static_cast<double>(AngleStep + theta);
-  } while (!(theta > EndAngle));
+    theta = ExtendedToDouble(AngleStep + ExtendedFromDouble(theta));
+  } while (!(ExtendedFromDouble(theta) > EndAngle));
 
   WaitForKey();
 }

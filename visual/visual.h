@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/matrix.h"
+#include "platform/extended.h"
 #include "stopwatch/real48.h"
 
 // The window [-10, 10] x [-10, 10] stretched over the screen. A value whose rounded screen
@@ -14,8 +15,8 @@
 int16_t WorldToScreenX(double x);
 int16_t WorldToScreenY(double y);
 // The rounded screen coordinate before it is narrowed, for a given screen extent.
-long double ScreenValueX(long double x, int16_t maxX);
-long double ScreenValueY(long double y, int16_t maxY);
+Extended ScreenValueX(Extended x, int16_t maxX);
+Extended ScreenValueY(Extended y, int16_t maxY);
 // Drops a point that falls off the screen, so that no far-away point wraps onto it.
 void PlotWorldPoint(double x, double y);
 
