@@ -12,9 +12,10 @@ endif()
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 find_program(NODE_PROGRAM node REQUIRED)
 
-# C++ exceptions carry the program's end and the replay's end of script.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# C++ exceptions carry the program's end and the replay's end of script. Link-time optimisation
+# takes a tenth off the page.
+add_compile_options(-fexceptions -flto)
+add_link_options(-fexceptions -flto)
 
 set(MATRIX_PLANE_ZLIB_SOURCE ${CMAKE_SOURCE_DIR}/build-deps/zlib
     CACHE PATH "Debian's zlib source, unpacked (scripts/common.sh fetch_zlib_source)")
