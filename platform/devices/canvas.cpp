@@ -5,7 +5,9 @@
 // with bars above and below) and the page scales it by whole steps, so what the canvas holds is
 // exactly the picture. Only the rows and columns that changed since the last present are sent: a
 // frame of the trace changes by a few pixels, and whole frames would cost the browser several
-// times the CPU the trace may take.
+// times the CPU the trace may take. For the same reason canvas.js puts the changes on the canvas
+// at most five times a second while the program only pauses briefly (the trace's delays), and at
+// once before anything longer.
 //
 // Waits never poll: WaitInput suspends the program (Asyncify) until a key arrives or one
 // setTimeout ends it, so a page waiting for a key runs nothing at all.

@@ -12,6 +12,10 @@ mergeInto(LibraryManager.library, {
     timer: null,
     again: null,  // ends the wait for Run again
     mirrorRows: [],
+    pending: [],  // changes drawn by the program and not yet on the canvas
+    shown: 0,
+    // Each change on the canvas costs the browser a frame; most of the trace's cost is those.
+    showEveryMs: 190,
     running: false,
     queueLimit: 4 * 8192,  // beyond this keys are dropped, as the type-ahead drops them
 
@@ -21,6 +25,13 @@ mergeInto(LibraryManager.library, {
       var P = CanvasPage;
       if (P.queue.length - P.head >= P.queueLimit) return;
       P.queue.push(kind, a, b, c);
+    },
+
+    show: function() {
+      var P = CanvasPage;
+      P.pending.forEach(function(d) { P.context.putImageData(d[0], d[1], d[2]); });
+      P.pending = [];
+      P.shown = performance.now();
     },
 
     wakeUp: function() {
@@ -156,7 +167,10 @@ mergeInto(LibraryManager.library, {
       P.push(3, 0, 0, 0);
       P.wakeUp();
     });
-    P.element('save').addEventListener('click', function() { Module['_CanvasSavePicture'](); });
+    P.element('save').addEventListener('click', function() {
+      P.show();
+      Module['_CanvasSavePicture']();
+    });
     P.element('again').addEventListener('click', function() {
       var again = P.again;
       P.again = null;
@@ -190,6 +204,10 @@ mergeInto(LibraryManager.library, {
   CanvasWait: function(timeoutMs) {
     return Asyncify.handleSleep(function(wakeUp) {
       var P = CanvasPage;
+      // The trace's short delays show its points five times a second; anything longer shows
+      // what is new at once.
+      if (timeoutMs < 0 || timeoutMs >= P.showEveryMs || performance.now() - P.shown >= P.showEveryMs)
+        P.show();
       P.wake = function() {
         if (P.timer !== null) clearTimeout(P.timer);
         P.timer = null;
@@ -214,8 +232,9 @@ mergeInto(LibraryManager.library, {
 
   CanvasDraw__deps: ['$CanvasPage'],
   CanvasDraw: function(x, y, width, height, rgba) {
-    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-    CanvasPage.context.putImageData(new ImageData(pixels, width, height), x, y);
+    // A copy: the program reuses its buffer.
+    var pixels = new Uint8ClampedArray(HEAPU8.slice(rgba, rgba + width * height * 4).buffer);
+    CanvasPage.pending.push([new ImageData(pixels, width, height), x, y]);
   },
 
   CanvasMirror__deps: ['$CanvasPage'],
@@ -245,6 +264,7 @@ mergeInto(LibraryManager.library, {
   CanvasRunEnds__deps: ['$CanvasPage'],
   CanvasRunEnds: function(status, output) {
     var P = CanvasPage;
+    P.show();
     P.running = false;
     P.element('status').textContent = 'The program ended with exit status ' + status + '.';
     P.element('output').textContent = UTF8ToString(output);
