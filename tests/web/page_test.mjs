@@ -4,7 +4,8 @@
 //
 //   node page_test.mjs CASE --page HTML --replay REPLAY_TOOL --helper TEXT_PICTURE_HELPER
 //
-// Cases: displays prompts endings save link robustness figures firefox. Exit status 0 when the
+// Cases: displays prompts endings save link robustness figures firefox (and screenshot --out FILE,
+// the README's picture). Exit status 0 when the
 // case passes, 1 when it fails, 77 when the browser it needs is not installed. Every wait is
 // bounded; the browser is closed (and its process killed by PID) on every path.
 import {execFileSync} from 'node:child_process';
@@ -322,6 +323,19 @@ async function prompts() {
   rows = await mirror(page);
   check(rows[0] === 'Enter first row of matrix: 1 2' && rows[1] === 'Enter 2nd row of matrix:',
         `second prompt in the mirror: "${rows[0]}" / "${rows[1]}"`);
+
+  // Whole steps on a large screen, halves on a phone; the canvas itself stays 640x480.
+  for (const [width, height, shown] of [[1400, 1200, 1280], [1000, 800, 640], [639, 900, 320],
+                                        [400, 800, 320], [300, 600, 160]]) {
+    await page.setViewport({width, height});
+    // The page lays itself out again at its resize event, which comes a frame later.
+    await page.waitForFunction(w => document.getElementById('screen').getBoundingClientRect()
+                                        .width === w, {timeout: 5000}, shown).catch(() => {});
+    const size = await page.$eval('#screen', e => [e.getBoundingClientRect().width,
+                                                   e.getBoundingClientRect().height]);
+    check(size[0] === shown && size[1] === shown * 3 / 4,
+          `a ${width}x${height} page shows the canvas at ${shown}: ${size}`);
+  }
 }
 
 async function endings() {
@@ -600,7 +614,15 @@ async function firefox() {
   return 0;
 }
 
-const Cases = {displays, prompts, endings, save, link, robustness, figures, firefox};
+// Not a test: the README's picture of the page, a display of 1 2 / -1 0.5 (--out FILE).
+async function screenshot() {
+  const page = await openPage('#1,2,-1,0.5');
+  await page.setViewport({width: 700, height: 640});
+  await keyWait(page, 'graphics', 30000);
+  await page.screenshot({path: option('--out')});
+}
+
+const Cases = {displays, prompts, endings, save, link, robustness, figures, firefox, screenshot};
 
 async function main() {
   if (!Cases[testCase]) {
