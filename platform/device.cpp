@@ -28,6 +28,13 @@ int32_t Device::LocalTimeOfDay() {
          static_cast<int32_t>(now.tv_nsec / 10000000);
 }
 
+#ifdef MATRIX_PLANE_NO_WINDOW
+// Built without the window device: there is never a window to open.
+std::unique_ptr<Device> OpenWindowDevice() {
+  return nullptr;
+}
+#endif
+
 bool HaveDevice() {
   return Current != nullptr;
 }

@@ -390,7 +390,9 @@ Extended RoundToInteger(Extended value) {
     sticky = (u.Significand << 1) != 0;
   }
   if (roundBit && (sticky || (integer & 1) != 0)) ++integer;
-  return ExtendedFromParts(u.Negative, integer, 0);
+  if (integer == 0) return Zero(u.Negative);
+  const int leading = std::countl_zero(integer);  // an integer below 2^64 is exact
+  return Pack(u.Negative, integer << leading, ExtendedBias + 63 - leading);
 }
 
 Extended Abs(Extended value) {

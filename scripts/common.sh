@@ -30,7 +30,7 @@ need_packages() {
 
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev zlib1g-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick tmux
-  clang libclang-rt-14-dev valgrind)
+  clang libclang-rt-14-dev valgrind libmpfr-dev)
 
 # build DIR [cmake options...]
 build() {
@@ -38,6 +38,19 @@ build() {
   shift
   cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
+}
+
+# Cross-building for aarch64 (scripts/test --aarch64): Debian's cross compiler, qemu-user, and the
+# target's own libraries from Debian's multiarch, for which dpkg must know the arm64 architecture.
+AARCH64_PACKAGES=(g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64 libgtest-dev:arm64
+  libgmock-dev:arm64)
+need_arm64_architecture() {
+  dpkg --print-foreign-architectures | grep -qx arm64 && return 0
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Adding the arm64 architecture to dpkg (for the aarch64 cross build) ..." >&2
+  "${sudo[@]}" dpkg --add-architecture arm64
+  "${sudo[@]}" apt-get update -qq >/dev/null || true
 }
 
 # ---- WebAssembly builds (the replay tool under Node, the web page) ----

@@ -13,9 +13,9 @@
 #include <bit>
 #include <utility>
 
-namespace {
+#include "platform/wide.h"
 
-__extension__ typedef unsigned __int128 Wide;
+namespace {
 
 constexpr int SignificandBits = 40;
 constexpr int ExponentBias = 129;
@@ -42,33 +42,24 @@ Unpacked Unpack(Real48 value) {
 }
 
 Real48 Pack(bool negative, uint64_t significand, int exponentByte) {
+  // The six bytes as one number first: the stores then merge into whole words.
+  const uint64_t bits = static_cast<uint64_t>(exponentByte) | (significand & (HiddenBit - 1)) << 8 |
+                        (negative ? uint64_t{1} << 47 : 0);
   Real48 r;
-  r.Bytes[0] = static_cast<uint8_t>(exponentByte);
-  uint64_t fraction = significand & (HiddenBit - 1);
-  for (std::size_t i = 1; i <= 5; ++i) {
-    r.Bytes[i] = static_cast<uint8_t>(fraction & 0xFF);
-    fraction >>= 8;
-  }
-  if (negative) r.Bytes[5] = static_cast<uint8_t>(r.Bytes[5] | 0x80);
+  for (std::size_t i = 0; i < 6; ++i) r.Bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
   return r;
-}
-
-int BitLength(Wide x) {
-  const auto high = static_cast<uint64_t>(x >> 64);
-  if (high != 0) return 128 - std::countl_zero(high);
-  return 64 - std::countl_zero(static_cast<uint64_t>(x));
 }
 
 // Rounds magnitude * 2^exponent (magnitude may be a truncation: only bits at or above the
 // first discarded one need be right) and packs it.
-Real48 Round(bool negative, Wide magnitude, int exponent) {
-  if (magnitude == 0) return Real48{};
+Real48 Round(bool negative, U128 magnitude, int exponent) {
+  if (magnitude == U128{}) return Real48{};
   const int length = BitLength(magnitude);
   uint64_t significand = 0;
   if (length > SignificandBits) {
     const int shift = length - SignificandBits;
-    significand = static_cast<uint64_t>(magnitude >> shift);
-    const bool roundUp = ((magnitude >> (shift - 1)) & 1) != 0;
+    significand = ShiftRight(magnitude, shift).Lo;
+    const bool roundUp = (ShiftRight(magnitude, shift - 1).Lo & 1) != 0;
     exponent += shift;
     if (roundUp && ++significand == HiddenBit << 1) {
       significand = HiddenBit;
@@ -76,7 +67,7 @@ Real48 Round(bool negative, Wide magnitude, int exponent) {
     }
   } else {
     const int shift = SignificandBits - length;
-    significand = static_cast<uint64_t>(magnitude) << shift;
+    significand = magnitude.Lo << shift;
     exponent -= shift;
   }
   // Compared in long long: exponents from the extended format reach about +-16,500.
@@ -84,6 +75,10 @@ Real48 Round(bool negative, Wide magnitude, int exponent) {
   if (exponentByte < 1) return Real48{};
   if (exponentByte > 255) return Pack(negative, (HiddenBit << 1) - 1, 255);
   return Pack(negative, significand, static_cast<int>(exponentByte));
+}
+
+Real48 Round(bool negative, uint64_t magnitude, int exponent) {
+  return Round(negative, U128{0, magnitude}, exponent);
 }
 
 Real48 AddUnpacked(Unpacked a, Unpacked b) {
@@ -94,10 +89,10 @@ Real48 AddUnpacked(Unpacked a, Unpacked b) {
   // the rounded result away from a.
   const int gap = a.Exponent - b.Exponent;
   if (gap > 64) return Round(a.Negative, a.Significand, a.Exponent);
-  const Wide big = Wide{a.Significand} << gap;
-  const Wide small = b.Significand;
+  const U128 big = ShiftLeft({0, a.Significand}, gap);
+  const U128 small{0, b.Significand};
   if (a.Negative == b.Negative) return Round(a.Negative, big + small, b.Exponent);
-  if (big >= small) return Round(a.Negative, big - small, b.Exponent);
+  if (!(big < small)) return Round(a.Negative, big - small, b.Exponent);
   return Round(b.Negative, small - big, b.Exponent);
 }
 
@@ -139,7 +134,7 @@ Real48 Real48Mul(Real48 a, Real48 b) {
   const Unpacked x = Unpack(a);
   const Unpacked y = Unpack(b);
   if (x.Significand == 0 || y.Significand == 0) return Real48{};
-  return Round(x.Negative != y.Negative, Wide{x.Significand} * y.Significand,
+  return Round(x.Negative != y.Negative, Mul64(x.Significand, y.Significand),
                x.Exponent + y.Exponent);
 }
 
@@ -151,6 +146,8 @@ Real48 Real48Div(Real48 a, Real48 b) {
   if (y.Significand == 0) return Round(negative, 1, 1000);  // saturates
   // 88 extra places give a quotient of at least 48 bits: the 40 kept and the rounding bit.
   constexpr int Extra = 88;
-  const Wide quotient = (Wide{x.Significand} << Extra) / y.Significand;
-  return Round(negative, quotient, x.Exponent - y.Exponent - Extra);
+  const uint64_t high = x.Significand << (Extra - 64);  // x * 2^Extra = high * 2^64
+  uint64_t remainder = 0;
+  const uint64_t low = Div128By64(high % y.Significand, 0, y.Significand, remainder);
+  return Round(negative, U128{high / y.Significand, low}, x.Exponent - y.Exponent - Extra);
 }

@@ -341,10 +341,10 @@ TEST(ExtendedTest, DoublesAndIntegersConvertExactly) {
                             std::numeric_limits<double>::infinity()};
   for (double d : doubles) EXPECT_EQ(Bits(ExtendedToDouble(ExtendedFromDouble(d))), Bits(d)) << d;
   const int64_t integers[] = {0, 1, -1, 10, 32767, -32768, INT64_MAX, INT64_MIN + 1, INT64_MIN};
-  for (int64_t n : integers) {
-    EXPECT_EQ(ExtendedToInt(ExtendedFromInt(n)), n);
-    EXPECT_EQ(FromExtended(ExtendedFromInt(n)), static_cast<long double>(n)) << n;
-  }
+  for (int64_t n : integers) EXPECT_EQ(ExtendedToInt(ExtendedFromInt(n)), n);
+  EXPECT_TRUE(SameBits(ExtendedFromInt(INT64_MAX), Extended{0xFFFFFFFFFFFFFFFE, 0x403D}));
+  EXPECT_TRUE(SameBits(ExtendedFromInt(INT64_MIN), Extended{0x8000000000000000, 0xC03E}));
+  EXPECT_TRUE(SameBits(ExtendedFromInt(-10), Extended{0xA000000000000000, 0xC002}));
   EXPECT_EQ(ExtendedToInt(ExtendedFromDouble(-31630.75)), -31630);  // toward zero
   EXPECT_TRUE(IsNaN(ExtendedFromDouble(std::numeric_limits<double>::quiet_NaN())));
 }
@@ -423,6 +423,9 @@ bool SameAsHardware(long double want, Extended got) {
 }
 
 TEST(ExtendedTest, EveryOperationEqualsTheX87UnitBitForBit) {
+  volatile long double one = 1, lastBit = 0x1p-63L;
+  if (one + lastBit == one)  // valgrind, for one, carries out long doubles in 53 bits
+    GTEST_SKIP() << "long double is not computed in the 80-bit format here: no oracle";
   std::mt19937_64 random(80);
   for (int i = 0; i < 300000; ++i) {
     const Extended a = Draw(random);

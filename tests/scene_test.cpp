@@ -72,20 +72,21 @@ TEST_F(SceneTest, ColumnThatFitsIsTheLineBetweenTheMappedEnds) {
 }
 
 // Distance in pixels from (px, py) to the true segment from the origin to (x, y), in the
-// unrounded screen coordinates. Extended precision keeps 1e300 tips exact enough.
-long double DistanceToSegment(int px, int py, double x, double y) {
-  const long double ox = 319.5L, oy = 239.5L;
-  const long double dx = static_cast<long double>(x) * 639 / 20;
-  const long double dy = -static_cast<long double>(y) * 479 / 20;
-  const long double length = std::hypot(dx, dy);
-  const long double ux = dx / length, uy = dy / length;
-  const long double along = std::clamp((px - ox) * ux + (py - oy) * uy, 0.0L, length);
+// unrounded screen coordinates. The direction is taken from the tip scaled down to at most 1, so
+// that 1e300 tips stay in range in doubles; the length only bounds the part that is measured.
+double DistanceToSegment(int px, int py, double x, double y) {
+  const double ox = 319.5, oy = 239.5;
+  const double scale = std::max(std::fabs(x), std::fabs(y));
+  const double dx = x / scale * 639 / 20, dy = -y / scale * 479 / 20;
+  const double ux = dx / std::hypot(dx, dy), uy = dy / std::hypot(dx, dy);
+  const double length = scale * std::hypot(dx, dy);  // may be infinite: far beyond the screen
+  const double along = std::clamp((px - ox) * ux + (py - oy) * uy, 0.0, length);
   return std::hypot(px - (ox + along * ux), py - (oy + along * uy));
 }
 
 // Each end rounds by up to half a pixel in x and in y, and the pixels of a line lie within half a
 // pixel of the line between its rounded ends.
-constexpr long double Tolerance = 1.25L;
+constexpr double Tolerance = 1.25;
 
 TEST_F(SceneTest, HugeColumnsDrawJustTheVisiblePartOfTheTrueSegment) {
   const double tips[][2] = {
@@ -104,11 +105,11 @@ TEST_F(SceneTest, HugeColumnsDrawJustTheVisiblePartOfTheTrueSegment) {
           << tip[0] << "," << tip[1] << " lights " << px << "," << py;
     // And the whole visible part is there: every point of the true segment well inside the screen
     // has a lit pixel next to it.
-    const long double dx = static_cast<long double>(tip[0]) * 639 / 20;
-    const long double dy = -static_cast<long double>(tip[1]) * 479 / 20;
-    const long double scale = std::max(std::fabs(dx), std::fabs(dy));
-    for (long double t = 0; t <= 800; t += 0.25L) {
-      const long double sx = 319.5L + t * dx / scale, sy = 239.5L + t * dy / scale;
+    const double big = std::max(std::fabs(tip[0]), std::fabs(tip[1]));
+    const double dx = tip[0] / big * 639 / 20, dy = -tip[1] / big * 479 / 20;
+    const double scale = std::max(std::fabs(dx), std::fabs(dy));
+    for (double t = 0; t <= 800; t += 0.25) {
+      const double sx = 319.5 + t * dx / scale, sy = 239.5 + t * dy / scale;
       if (sx < 1 || sx > 638 || sy < 1 || sy > 478) continue;
       const bool near = std::any_of(lit.begin(), lit.end(), [&](auto p) {
         return std::hypot(p.first - sx, p.second - sy) <= Tolerance;

@@ -65,6 +65,20 @@ TEST(TrigTest, KnownAnglesGiveTheCorrectlyRoundedDoubles) {
   }
 }
 
+// All 1,258 doubles of the trace, summed up in one number that every processor must give (they are
+// also those that x86-64's 80-bit cosine and sine gave, rounded to double).
+TEST(TrigTest, TheTraceGivesTheSameDoublesEverywhere) {
+  uint64_t hash = 14695981039346656037u;  // FNV-1a over the bits of every cos and sin
+  for (double theta : TraceAngles()) {
+    double cosine, sine;
+    CosSin(theta, cosine, sine);
+    for (uint64_t bits : {Bits(cosine), Bits(sine)}) {
+      for (int i = 0; i < 8; ++i) hash = (hash ^ (bits >> (8 * i) & 0xFF)) * 1099511628211u;
+    }
+  }
+  EXPECT_EQ(hash, 2036397229232002810u);
+}
+
 TEST(TrigTest, TinyAnglesZerosAndNonFiniteValues) {
   double cosine, sine;
   for (double x : {0.0, -0.0, 1e-300, -4.9e-324, 0x1p-28, -0x1.fffffffffffffp-28}) {

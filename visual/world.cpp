@@ -19,8 +19,16 @@ int16_t Saturate(Extended value) {
   return static_cast<int16_t>(ExtendedToInt(value));
 }
 
-bool OnScreen(Extended value, int16_t max) {
-  return value >= Extended{} && value <= ExtendedFromInt(max);
+bool OnScreen(Extended value, Extended max) {
+  return value >= Extended{} && value <= max;
+}
+
+Extended ScreenX(Extended x, Extended maxX) {
+  return RoundToInteger((x + Shift) * maxX / Span);
+}
+
+Extended ScreenY(Extended y, Extended maxY) {
+  return RoundToInteger((Shift - y) * maxY / Span);
 }
 
 }  // namespace
@@ -28,11 +36,11 @@ bool OnScreen(Extended value, int16_t max) {
 // Sum, then product with the extent, then quotient, each rounded to the 64-bit significand; the
 // last step rounds to the nearest integer, ties to even.
 Extended ScreenValueX(Extended x, int16_t maxX) {
-  return RoundToInteger((x + Shift) * ExtendedFromInt(maxX) / Span);
+  return ScreenX(x, ExtendedFromInt(maxX));
 }
 
 Extended ScreenValueY(Extended y, int16_t maxY) {
-  return RoundToInteger((Shift - y) * ExtendedFromInt(maxY) / Span);
+  return ScreenY(y, ExtendedFromInt(maxY));
 }
 
 int16_t WorldToScreenX(double x) {
@@ -43,10 +51,11 @@ int16_t WorldToScreenY(double y) {
 }
 
 void PlotWorldPoint(double x, double y) {
-  const Extended sx = ScreenValueX(ExtendedFromDouble(x), ScreenMaxX());
-  const Extended sy = ScreenValueY(ExtendedFromDouble(y), ScreenMaxY());
+  const Extended maxX = ExtendedFromInt(ScreenMaxX()), maxY = ExtendedFromInt(ScreenMaxY());
+  const Extended sx = ScreenX(ExtendedFromDouble(x), maxX);
+  const Extended sy = ScreenY(ExtendedFromDouble(y), maxY);
   const uint16_t colour = MaxColour();
-  if (OnScreen(sx, ScreenMaxX()) && OnScreen(sy, ScreenMaxY()))
+  if (OnScreen(sx, maxX) && OnScreen(sy, maxY))
     SetPixel(static_cast<int16_t>(ExtendedToInt(sx)), static_cast<int16_t>(ExtendedToInt(sy)),
              colour);
 }

@@ -1,6 +1,10 @@
 # End-to-end tests of the window device: the real matrix-plane in a window on Xvfb, typed at with
 # xdotool, its pictures taken with xwd and compared with what the replay tool and the helper say it
 # must show. Each test skips (status 77) when Xvfb or xdotool is not installed.
+if(NOT MATRIX_PLANE_WINDOW)
+  message(STATUS "no window device: the window end-to-end tests are left out")
+  return()
+endif()
 pkg_check_modules(X11 IMPORTED_TARGET x11)
 if(NOT X11_FOUND)
   message(STATUS "libx11 not found: the window end-to-end tests are left out")
