@@ -67,13 +67,17 @@ void ShowTransformation(Matrix m) {
   }
 }
 
+void StartServices() {
+  PendingIoError = 0;
+  StartConsole();
+  StartGraphics();
+  InitStopwatch();
+  ResetNumberReader();
+}
+
 int RunProgram() {
   try {
-    PendingIoError = 0;
-    StartConsole();
-    StartGraphics();
-    InitStopwatch();
-    ResetNumberReader();
+    StartServices();
     ClearScreen();
     Done = false;
     do {

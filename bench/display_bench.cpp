@@ -2,26 +2,21 @@
 // so only the program's own work is measured).
 #include <benchmark/benchmark.h>
 
-#include "app/number_reader.h"
 #include "harness.h"
 #include "platform/graph.h"
-#include "stopwatch/stopwatch.h"
 #include "visual/visual.h"
 
 namespace {
 
-ScriptedDevice& StartServices() {
+ScriptedDevice& StartOnScriptedDevice() {
   ScriptedDevice& device = InstallScriptedDevice();
-  StartConsole();
-  StartGraphics();
-  InitStopwatch();
-  ResetNumberReader();
+  StartServices();
   return device;
 }
 
 // The static scene and the 629-step trace with its pacing, ending at the final key.
 void BM_WholeDisplay(benchmark::State& state) {
-  ScriptedDevice& device = StartServices();
+  ScriptedDevice& device = StartOnScriptedDevice();
   Matrix m{{{1.5, -2.0}, {0.75, 3.0}}};
   for (auto _ : state) {
     device.AddText("x");
@@ -36,7 +31,7 @@ BENCHMARK(BM_WholeDisplay)->Unit(benchmark::kMicrosecond);
 
 // Both prompts and four tokens typed on one line.
 void BM_ReadMatrix(benchmark::State& state) {
-  ScriptedDevice& device = StartServices();
+  ScriptedDevice& device = StartOnScriptedDevice();
   Matrix m{};
   for (auto _ : state) {
     device.AddText("1.5 -2 3e4 .25\r");

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "app/matrix.h"
 #include "platform/console.h"
 #include "platform/device.h"
 #include "platform/devices/scripted.h"
 #include "platform/driver.h"
 #include "platform/graph.h"
 #include "platform/screen.h"
+#include "visual/matrix.h"
 #include "visual/visual.h"
 
 namespace {

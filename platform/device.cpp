@@ -1,9 +1,11 @@
 #include "platform/device.h"
 
+#include <fcntl.h>
 #include <time.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "platform/exit.h"
@@ -35,19 +37,22 @@ std::unique_ptr<Device> OpenWindowDevice() {
 }
 #endif
 
-bool HaveDevice() {
+bool OpenDefaultDevice() {
+  if (Current) return true;
+  // A real display first, then the terminal the program was started from.
+  Current = OpenWindowDevice();
+  if (!Current) {
+    const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (tty >= 0) Current = OpenTerminalDevice(tty);
+  }
   return Current != nullptr;
 }
 
 Device& TheDevice() {
   if (!Current) {
-    // A real display first, then the terminal the program was started from.
-    Current = OpenWindowDevice();
-    if (!Current) Current = OpenTerminalDevice();
-    if (!Current) {
-      std::fputs("matrix-plane: needs a graphical display or a terminal; found neither.\n", stderr);
-      EndProgram(1);
-    }
+    // Only a service called before the console start-up gets here: a fault of the caller.
+    std::fputs("matrix-plane: a service was called with no device in use\n", stderr);
+    std::abort();
   }
   return *Current;
 }

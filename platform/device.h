@@ -43,8 +43,8 @@ class Device {
   virtual void TextWritten(std::string_view bytes) { (void)bytes; }
   // The text screen was blanked and the cursor homed.
   virtual void TextCleared() {}
-  // The screen switched between text and graphics (TheScreen.Graphics tells which).
-  virtual void ModeChanged() {}
+  // The screen switched between text and graphics.
+  virtual void ModeChanged(bool graphics) { (void)graphics; }
 
   // Show the screen as it is now. Called when it changed, at most once a frame, and always
   // before a blocking wait.
@@ -72,13 +72,16 @@ class Device {
   virtual std::string CurrentDirectory() { return ""; }
 };
 
-// The device in use. UseDevice takes ownership; the console start-up opens the first device that
-// works here when none was set.
+// The device in use, set by UseDevice (which takes ownership) or OpenDefaultDevice.
 Device& TheDevice();
-bool HaveDevice();
 void UseDevice(std::unique_ptr<Device> device);
 void CloseDevice();
 
-// Opens the window device, then the terminal device; nullptr when neither can run here.
+// Unless a device is in use: opens the first that works here, the window, then the terminal the
+// program was started from. False when neither can run here.
+bool OpenDefaultDevice();
+
+// Each nullptr when it cannot run here. The terminal device takes the terminal's file descriptor
+// as its own (it closes it).
 std::unique_ptr<Device> OpenWindowDevice();
-std::unique_ptr<Device> OpenTerminalDevice();
+std::unique_ptr<Device> OpenTerminalDevice(int tty);

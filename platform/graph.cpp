@@ -134,7 +134,7 @@ int16_t StartMode(int16_t& driver, int16_t& mode, std::string_view path) {
   State.Colours = table.Colours;
   State.DrawColour = static_cast<uint8_t>(table.Colours - 1);
   MarkScreenChanged();
-  TheDevice().ModeChanged();
+  TheDevice().ModeChanged(TheScreen.Graphics);
   return GrOk;
 }
 
@@ -221,7 +221,7 @@ void RestoreTextMode() {
   TheScreen.CursorRow = TheScreen.CursorColumn = 0;
   MarkScreenChanged();
   TheDevice().TextCleared();
-  TheDevice().ModeChanged();
+  TheDevice().ModeChanged(TheScreen.Graphics);
 }
 
 int16_t ScreenMaxX() {

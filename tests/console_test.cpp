@@ -4,7 +4,6 @@
 #include <string>
 
 #include "harness.h"
-#include "platform/line_editor.h"
 
 namespace {
 
@@ -124,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "x\r",
                                "\x06\r", "xbc", "xbc"},
                       EditCase{"CopyBackStopsAtTemplateEnd", "ab\r", "abc\x04\x06\r", "abc", "abc"},
+                      EditCase{"LongestExtent", "abcd\b\b\b\bxy\r", "\x06\r", "xycd", "xycd"},
                       EditCase{"NoTemplateOnFirstLine", "",
                                "\x04\x06"
                                "1\r",
@@ -232,17 +232,6 @@ TEST(ServiceLogTest, NamesDelaysAndClockReadings) {
   GetTimeOfDay(h, m, s, c);
   SetServiceLog(nullptr);
   EXPECT_EQ(calls, (std::vector<std::string>{"DelayMs 1500", "GetTimeOfDay 12:00:01.50"}));
-}
-
-TEST(LineEditorTest, TemplateIsTheLongestExtentOfThePreviousLine) {
-  LineEditor editor;
-  std::string echo;
-  BeginLine(editor);
-  for (char c : std::string("abcd\b\b\b\bxy\r"))
-    FeedLineEditor(editor, static_cast<uint8_t>(c), echo);
-  EXPECT_EQ(editor.TemplateLength, 4);
-  EXPECT_EQ(std::string(editor.Template.begin(), editor.Template.begin() + 4), "xycd");
-  EXPECT_EQ(echo, "abcd\b \b\b \b\b \b\b \bxy\r\n");
 }
 
 }  // namespace

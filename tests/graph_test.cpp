@@ -34,7 +34,7 @@ class CountingDevice : public ScriptedDevice {
     return granted;
   }
   bool HasGraphics() override { return Adapter && ScriptedDevice::HasGraphics(); }
-  void ModeChanged() override { ++ModeChanges; }
+  void ModeChanged(bool) override { ++ModeChanges; }
   void TextCleared() override { ++TextClears; }
 
   std::vector<std::size_t> Claims;  // granted claims

@@ -47,9 +47,9 @@ TEST(ConvertRealTest, AcceptsEveryFormOfTheSyntax) {
 
 TEST(ConvertRealTest, RejectsMalformedTokens) {
   const char* cases[] = {
-      "1,5", "1.5x", "1.2.3", "e5",   "1e",    "1E+",  "--5",  "",       "+",   "-",
-      "+-5", "E",    "1e$",   "1E$g", "1E$-A", "1e-$", "1ee5", "1e5.",   "5..", "1e 5",
-      "$10", "0x10", "1e5e",  "inf",  "nan",   "5 ",   " 5",   "1E$1.0",
+      "1,5", "1.5x", "1.2.3", "e5",   "1e",    "1E+",  "--5",  "",       "+",    "-",
+      "+-5", "E",    "1e$",   "1E$g", "1E$-A", "1e-$", "1ee5", "1e5.",   "5..",  "1e 5",
+      "$10", "0x10", "1e5e",  "inf",  "nan",   "5 ",   " 5",   "1E$1.0", "\xe9",
   };
   for (const char* token : cases) {
     double value = 123.0;

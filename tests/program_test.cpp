@@ -99,50 +99,39 @@ TEST(ProgramTest, NumbersOnSeparateLinesAndEmptyLinesBetween) {
   EXPECT_EQ(ScreenRow(5), "Graphics initialisation failed." + First + "0 0 0 0");
 }
 
-TEST(ProgramTest, MalformedTokenEndsWithRuntimeError106BeforeTheNextPrompt) {
-  ProgramRun run = RunProgramWith([](ScriptedDevice& d) { d.AddText("abc 5\r"); });
-  EXPECT_EQ(run.Status, 106);
-  EXPECT_EQ(run.Output, "Runtime error 106 at 0000:0064.\n");
-  EXPECT_EQ(ScreenRow(0), First + "abc 5");
-  EXPECT_EQ(ScreenRow(1), "");
-}
-
-TEST(ProgramTest, EachReadStatementHasItsOwnLocation) {
-  ProgramRun run = RunProgramWith([](ScriptedDevice& d) { d.AddText("1 2 3 1,5\r"); });
-  EXPECT_EQ(run.Status, 106);
-  EXPECT_EQ(run.Output, "Runtime error 106 at 0000:00BA.\n");
-}
-
-TEST(ProgramTest, MalformedTokensTable) {
-  for (const char* token :
-       {"1,5", "1.5x", "1.2.3", "e5", "1e", "1E+", "--5", "1e4999", "1e400", "-1e309", "\xe9"}) {
-    ProgramRun run =
-        RunProgramWith([&](ScriptedDevice& d) { d.AddText(std::string(token) + "\r"); });
-    EXPECT_EQ(run.Status, 106) << token;
-    EXPECT_EQ(run.Output.substr(0, 18), "Runtime error 106 ") << token;
+// Which tokens are malformed is the number reader's (tests/number_reader_test.cpp); here, that a
+// malformed token ends the program at the statement that read it, before the next prompt.
+TEST(ProgramTest, AMalformedTokenEndsWithRuntimeError106AtItsReadStatement) {
+  struct Case {
+    std::string Keys, Output, Row0, Row1;
+  };
+  const Case cases[] = {
+      {"abc 5\r", "Runtime error 106 at 0000:0064.\n", First + "abc 5", ""},
+      {"\xe9\r", "Runtime error 106 at 0000:0064.\n", First + "\xe9", ""},
+      {"1 2 3 1,5\r", "Runtime error 106 at 0000:00BA.\n", First + "1 2 3 1,5", SecondRow},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run = RunProgramWith([&](ScriptedDevice& d) { d.AddText(c.Keys); });
+    EXPECT_EQ(run.Status, 106) << c.Keys;
+    EXPECT_EQ(run.Output, c.Output) << c.Keys;
+    EXPECT_EQ(ScreenRow(0), c.Row0) << c.Keys;
+    EXPECT_EQ(ScreenRow(1), c.Row1) << c.Keys;
   }
 }
 
-TEST(ProgramTest, WithoutAnAdapterTheNextPromptFollowsTheMessage) {
-  ScriptedOptions options;
-  options.NoAdapter = true;
-  ProgramRun run =
-      RunProgramWith([](ScriptedDevice& d) { d.AddText("1 0 0 1\r0 0 0 0\r"); }, options);
-  EXPECT_EQ(run.Status, 0);
-  EXPECT_TRUE(run.Displays.empty());
-  EXPECT_EQ(ScreenRow(1) + ScreenRow(2),
-            Second + "Graphics initialisation failed." + First + "0 0 0 0");
-}
-
-TEST(ProgramTest, DriverMissingOrMemoryShortAlsoFailGracefully) {
+// No adapter, no driver file, or no memory for it: the message, then the next prompt.
+TEST(ProgramTest, WithoutGraphicsTheNextPromptFollowsTheMessage) {
+  ScriptedOptions noAdapter;
+  noAdapter.NoAdapter = true;
   ScriptedOptions missing;
   missing.Directory = "/nonexistent/matrix-plane";
-  ScriptedOptions short_of_memory;
-  short_of_memory.AllocationFails = true;
-  for (const ScriptedOptions& options : {missing, short_of_memory}) {
+  ScriptedOptions shortOfMemory;
+  shortOfMemory.AllocationFails = true;
+  for (const ScriptedOptions& options : {noAdapter, missing, shortOfMemory}) {
     ProgramRun run =
         RunProgramWith([](ScriptedDevice& d) { d.AddText("1 0 0 1\r0 0 0 0\r"); }, options);
     EXPECT_EQ(run.Status, 0);
+    EXPECT_TRUE(run.Displays.empty());
     EXPECT_EQ(ScreenRow(1) + ScreenRow(2),
               Second + "Graphics initialisation failed." + First + "0 0 0 0");
   }

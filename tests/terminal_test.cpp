@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "platform/devices/terminal_render.h"
+#include "platform/font.h"
 #include "platform/screen.h"
+#include "visual/visual.h"
+#include "visual_fixture.h"
 
 namespace {
 
@@ -300,27 +303,76 @@ TEST(TerminalFrame, PixelsLandOnTheirBrailleDots) {
   }
 }
 
-TEST(TerminalFrame, TextRunsAreCharactersOverAClearedBox) {
+// A text run as the graphics services draw it: its glyphs' pixels, and the run.
+void DrawRun(Screen& screen, int x, int y, const std::string& text, uint8_t colour = 15) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const uint8_t* rows = GlyphRows(static_cast<uint8_t>(text[i]));
+    for (int row = 0; row < 8; ++row)
+      for (int column = 0; column < 8; ++column) {
+        const int px = x + 8 * static_cast<int>(i) + column, py = y + row;
+        if ((rows[row] & (0x80 >> column)) && px < screen.Width && py >= 0 && py < screen.Height)
+          Set(screen, px, py, colour);
+      }
+  }
+  screen.Texts.push_back({x, y, text});
+}
+
+TEST(TerminalFrame, TextRunsAreCharactersAndTheirGlyphsLightNoDots) {
   BrailleFrame frame;
   frame.Reset(FitFrame(100, 40));
   Screen screen = BlankFrame(640, 480);
-  // The glyph pixels of "col1" at (361, 202) as the graphics services draw them, and one point
-  // just outside the run's box.
-  for (int y = 202; y < 210; ++y)
-    for (int x = 361; x < 361 + 32; x += 2) Set(screen, x, y);
-  Set(screen, 361 + 40, 202);
-  screen.Texts.push_back({361, 202, "col1"});
+  DrawRun(screen, 361, 202, "col1");
+  Set(screen, 361 + 40, 202);                     // one point just past the run
   screen.Texts.push_back({-1, 100, "gone"});      // negative x: not drawn at all
   screen.Texts.push_back({636, 100, "\xe9xyz"});  // only the first character starts on screen
   frame.Render(screen);
 
   const int column = 361 * 200 / 640 / 2, row = 1 + 202 * 150 / 480 / 4;
   std::u32string text;
-  for (int i = 0; i < 6; ++i) text += static_cast<char32_t>(CellAt(frame, column + i, row));
-  EXPECT_EQ(text, U"col1  ");
-  EXPECT_EQ(LitDots(frame), 1) << "only the point outside the box stays";
+  for (int i = 0; i < 4; ++i) text += static_cast<char32_t>(CellAt(frame, column + i, row));
+  EXPECT_EQ(text, U"col1");
+  EXPECT_EQ(LitDots(frame), 1) << "only the point past the run";
   EXPECT_EQ(CellAt(frame, 99, 1 + 100 * 150 / 480 / 4), 0xe9u);
   for (int c = 0; c < 100; ++c) EXPECT_NE(CellAt(frame, c, 1 + 100 * 150 / 480 / 4), U'g');
+}
+
+// A label covers its own cells and no more: every other cell is as the picture without the label
+// would be, at any size (a terminal of 300 columns showed blanks for ten cells after "col2", where
+// the axis runs).
+TEST(TerminalFrame, LabelsCoverOnlyTheirOwnCells) {
+  const int sizes[][2] = {{300, 100}, {200, 60}, {100, 40}, {80, 24}, {40, 12}};
+  for (const auto& size : sizes) {
+    Screen plain = BlankFrame(640, 480);
+    for (int x = 0; x < 640; ++x) Set(plain, x, 240);  // the x-axis
+    for (int y = 0; y < 480; ++y) Set(plain, 320, y);  // the y-axis
+    Set(plain, 437, 233);                              // points of the trace near the label
+    Set(plain, 410, 247);
+    // The label across the x-axis; what its glyphs drew over is gone from the picture.
+    Screen labelled = plain;
+    DrawRun(labelled, 400, 236, "col2", 14);
+    for (std::size_t i = 0; i < plain.Pixels.size(); ++i)
+      if (labelled.Pixels[i] == 14) plain.Pixels[i] = 0;
+    BrailleFrame without, with;
+    without.Reset(FitFrame(size[0], size[1]));
+    with.Reset(FitFrame(size[0], size[1]));
+    without.Render(plain);
+    with.Render(labelled);
+    int characters = 0;
+    for (std::size_t i = 0; i < with.Cells.size(); ++i) {
+      if (with.Cells[i] >= 'a' && with.Cells[i] <= 'z') {
+        ++characters;
+        continue;
+      }
+      if (with.Cells[i] == U'2' && i > 0 && with.Cells[i - 1] == U'l') {
+        ++characters;
+        continue;
+      }
+      ASSERT_EQ(with.Cells[i], without.Cells[i])
+          << size[0] << "x" << size[1] << " cell " << i % static_cast<std::size_t>(size[0]) << ","
+          << i / static_cast<std::size_t>(size[0]);
+    }
+    EXPECT_EQ(characters, 4) << size[0] << "x" << size[1];
+  }
 }
 
 // A tiny terminal that understands what the frame sends: clear, cursor position, cursor forward,
@@ -429,6 +481,92 @@ TEST(TerminalFrame, OnlyChangedCellsAreSentAndTheTerminalEndsUpRight) {
   sent.clear();
   frame.AppendChanges(sent);
   EXPECT_EQ(sent.rfind("\x1b[H\x1b[2J", 0), 0u);
+}
+
+// The display's labels (the four entries, "col1" and "col2") as the terminal shows them: each a
+// word of its own on its row, whole, never run into another.
+struct Word {
+  std::string Text;
+  int Column, Row;
+};
+std::vector<Word> Words(const BrailleFrame& frame) {
+  std::vector<Word> words;
+  const FrameLayout& fit = frame.Layout();
+  for (int row = 0; row < fit.Rows; ++row) {
+    for (int column = 0; column < fit.Columns; ++column) {
+      const uint32_t c = CellAt(frame, column, row);
+      const bool text = c != U' ' && !(c >= 0x2800 && c <= 0x28ff);
+      const bool starts =
+          text && (column == 0 || words.empty() || words.back().Row != row ||
+                   words.back().Column + static_cast<int>(words.back().Text.size()) != column);
+      if (!text) continue;
+      if (starts) words.push_back({"", column, row});
+      words.back().Text += static_cast<char>(c);
+    }
+  }
+  return words;
+}
+
+TEST(TerminalFrame, EntriesAndLabelsReadApartAtEverySize) {
+  const Matrix matrices[] = {
+      {{{1, 2}, {-1, 0.5}}},        {{{1, 0}, {0, 1}}},
+      {{{-1, -2}, {-3, -4}}},       {{{2, -1}, {1, 3}}},
+      {{{0.5, -0.25}, {1.75, -2}}}, {{{8, -8}, {-0.125, 0.001}}},
+      {{{-1.5, 2.5}, {3.5, -4.5}}}, {{{1, 1}, {-1, 1}}},
+      {{{0, -1}, {1, 0}}},          {{{-7.25, 7.75}, {-0.01, 0.01}}},
+      {{{3, 0}, {0, -3}}},          {{{1.25, -7}, {6.5, -0.5}}},
+  };
+  const int readable[][2] = {{80, 24},  {40, 12},  {41, 13},  {60, 20},
+                             {100, 40}, {132, 43}, {300, 100}};
+  const int tiny[][2] = {{10, 5}, {16, 8}, {20, 6}, {30, 10}, {39, 11}, {40, 8}};
+  for (const Matrix& m : matrices) {
+    OpenGraphicsScreen();
+    DrawAxes();
+    DrawEntries(m);
+    DrawColumnVector("col1", 0, 0, m.A[0][0], m.A[1][0]);
+    DrawColumnVector("col2", 0, 0, m.A[0][1], m.A[1][1]);
+    const std::string labels[] = {FormatEntry(m.A[0][0]),
+                                  FormatEntry(m.A[0][1]),
+                                  FormatEntry(m.A[1][0]),
+                                  FormatEntry(m.A[1][1]),
+                                  "col1",
+                                  "col2"};
+    const std::string name = labels[0] + " " + labels[1] + " / " + labels[2] + " " + labels[3];
+    auto check = [&](const int* size, bool all) {
+      BrailleFrame frame;
+      frame.Reset(FitFrame(size[0], size[1]));
+      frame.Render(TheScreen);
+      const std::vector<Word> words = Words(frame);
+      const std::string where =
+          name + " at " + std::to_string(size[0]) + "x" + std::to_string(size[1]);
+      // Every word is one whole label, each label at most once.
+      std::vector<const Word*> found(6, nullptr);
+      for (const Word& word : words) {
+        bool known = false;
+        for (int i = 0; i < 6 && !known; ++i)
+          if (word.Text == labels[i] && !found[static_cast<std::size_t>(i)]) {
+            found[static_cast<std::size_t>(i)] = &word;
+            known = true;
+          }
+        ASSERT_TRUE(known) << where << ": \"" << word.Text << "\" is no label";
+      }
+      if (!all) return;
+      for (int i = 0; i < 6; ++i)
+        ASSERT_NE(found[static_cast<std::size_t>(i)], nullptr)
+            << where << ": " << labels[i] << " missing";
+      // The entry table keeps its order and its columns.
+      const Word &a11 = *found[0], &a12 = *found[1], &a21 = *found[2], &a22 = *found[3];
+      EXPECT_EQ(a11.Row, a12.Row) << where;
+      EXPECT_EQ(a21.Row, a22.Row) << where;
+      EXPECT_LT(a11.Row, a21.Row) << where;
+      EXPECT_EQ(a11.Column, a21.Column) << where;
+      EXPECT_EQ(a12.Column, a22.Column) << where;
+      EXPECT_GT(a12.Column, a11.Column + static_cast<int>(a11.Text.size())) << where;
+      EXPECT_GT(a22.Column, a21.Column + static_cast<int>(a21.Text.size())) << where;
+    };
+    for (const auto& size : readable) check(size, true);
+    for (const auto& size : tiny) check(size, false);
+  }
 }
 
 }  // namespace

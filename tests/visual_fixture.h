@@ -11,13 +11,10 @@
 
 #include "harness.h"
 #include "platform/graph.h"
-#include "stopwatch/stopwatch.h"
 
 inline ScriptedDevice& OpenGraphicsScreen(ScriptedOptions options = {}) {
   ScriptedDevice& device = InstallScriptedDevice(options);
-  StartConsole();
-  StartGraphics();
-  InitStopwatch();
+  StartServices();
   int16_t driver = 0, mode = 0;
   InitGraph(driver, mode, MATRIX_PLANE_BUILD_DIR);
   EXPECT_EQ(GraphStatus(), GrOk);

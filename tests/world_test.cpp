@@ -43,14 +43,16 @@ class ScreenTest : public ::testing::Test {
   }
 };
 
-TEST_F(ScreenTest, CornersAndOriginOnTheVgaScreen) {
-  EXPECT_EQ(WorldToScreenX(10), 639);
-  EXPECT_EQ(WorldToScreenY(10), 0);
-  EXPECT_EQ(WorldToScreenX(-10), 0);
-  EXPECT_EQ(WorldToScreenY(-10), 479);
-  EXPECT_EQ(WorldToScreenX(0), 320);
-  EXPECT_EQ(WorldToScreenY(0), 240);
-  EXPECT_EQ(WorldToScreenX(1), 351);
+// On the VGA screen the mapping is that of the table: corners, origin and ties alike.
+TEST_F(ScreenTest, TheVgaScreenMapsAsTheTableSays) {
+  for (const MappingCase& c : MappingCases) {
+    if (c.Extent == 639) {
+      EXPECT_EQ(WorldToScreenX(c.World), c.ScreenX) << c.World;
+    }
+    if (c.Extent == 479) {
+      EXPECT_EQ(WorldToScreenY(c.World), c.ScreenY) << c.World;
+    }
+  }
 }
 
 TEST_F(ScreenTest, ValuesBeyondSixteenBitsSaturate) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/matrix.h"
 #include "platform/extended.h"
 #include "stopwatch/real48.h"
+#include "visual/matrix.h"
 
 // The window [-10, 10] x [-10, 10] stretched over the screen. A value whose rounded screen
 // coordinate leaves the 16-bit range saturates to -32768 or 32767 (NaN gives -32768): callers that

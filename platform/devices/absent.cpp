@@ -7,7 +7,8 @@ std::unique_ptr<Device> OpenWindowDevice() {
   return nullptr;
 }
 
-std::unique_ptr<Device> OpenTerminalDevice() {
+std::unique_ptr<Device> OpenTerminalDevice(int tty) {
+  (void)tty;
   return nullptr;
 }
 #endif

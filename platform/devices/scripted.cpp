@@ -40,7 +40,8 @@ bool ScriptedDevice::ClaimMemory(std::size_t bytes) {
 }
 
 void ScriptedDevice::Present(const Screen& screen) {
-  (void)screen;
+  Presented = &screen;
+  ++Presents;
 }
 
 void ScriptedDevice::DeliverDue(InputSink& sink, bool& delivered) {
@@ -57,9 +58,10 @@ void ScriptedDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
   if (delivered || timeoutMs == 0) return;
 
   if (timeoutMs < 0) {
-    if (TheScreen.Graphics && TheScreen.Version != SnapshotVersion) {
-      SnapshotVersion = TheScreen.Version;
-      if (OnGraphicsWait) OnGraphicsWait(TheScreen);
+    // The services present the screen before every blocking wait.
+    if (Presented && Presented->Graphics && Presented->Version != SnapshotVersion) {
+      SnapshotVersion = Presented->Version;
+      if (OnGraphicsWait) OnGraphicsWait(*Presented);
     }
     if (Entries.empty()) throw ScriptExhausted{};
     Entry& next = Entries.front();

@@ -42,6 +42,9 @@ class ScriptedDevice : public Device {
   bool ScriptDone() const { return Entries.empty(); }
   int64_t VirtualMs() const { return Now; }
   int BeepCount() const { return Beeps; }
+  // The screen last presented (nullptr before the first present) and how many presents came.
+  const Screen* PresentedScreen() const { return Presented; }
+  int PresentCount() const { return Presents; }
 
   bool HasGraphics() override { return !Options.NoAdapter; }
   void Present(const Screen& screen) override;
@@ -64,5 +67,7 @@ class ScriptedDevice : public Device {
   std::vector<std::pair<int64_t, int32_t>> ClockSteps;
   int64_t Now = 0;
   int Beeps = 0;
+  const Screen* Presented = nullptr;
+  int Presents = 0;
   uint64_t SnapshotVersion = ~uint64_t{0};
 };

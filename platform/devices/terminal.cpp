@@ -1,6 +1,7 @@
 // The terminal device: the program in the terminal it was started from (over SSH too). Text mode is
 // the terminal itself; the graphics frame is shown in braille on the alternate screen. Keys are
-// read in raw mode from /dev/tty; the process's standard output is never touched.
+// read in raw mode from the terminal it is handed (/dev/tty, or a pseudo-terminal in the tests);
+// the process's standard output is never touched.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -135,7 +136,7 @@ class TerminalDevice final : public Device {
   bool HasGraphics() override { return GraphicsPossible; }
   void TextWritten(std::string_view bytes) override;
   void TextCleared() override;
-  void ModeChanged() override;
+  void ModeChanged(bool graphics) override;
   void Present(const Screen& screen) override;
   int FrameIntervalMs() const override { return 33; }
   void WaitInput(int64_t timeoutMs, InputSink& sink) override;
@@ -212,9 +213,9 @@ void TerminalDevice::TextCleared() {
   PreviousCode = '\n';
 }
 
-void TerminalDevice::ModeChanged() {
-  if (TheScreen.Graphics == InGraphics) return;
-  InGraphics = TheScreen.Graphics;
+void TerminalDevice::ModeChanged(bool graphics) {
+  if (graphics == InGraphics) return;
+  InGraphics = graphics;
   if (InGraphics) {
     // Alternate screen, cursor hidden, no autowrap: a cell in the last column never scrolls.
     AlternateActive = 1;
@@ -315,8 +316,7 @@ void TerminalDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
 
 }  // namespace
 
-std::unique_ptr<Device> OpenTerminalDevice() {
-  int fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+std::unique_ptr<Device> OpenTerminalDevice(int fd) {
   if (fd < 0) return nullptr;
   termios modes{};
   int pipeFds[2];

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/font.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
 
@@ -385,9 +386,28 @@ void BrailleFrame::Render(const Screen& screen) {
         row[dx / 2] |= DotBit[dy % 4][dx % 2];
     }
   };
+  // The text runs' glyph pixels light no dots: the runs are shown as characters, which cover
+  // only their own cells, and the dots around them show the rest of the picture.
   const auto w = static_cast<std::size_t>(width);
+  Glyphs.assign(w * static_cast<std::size_t>(height), 0);
+  for (const TextRun& run : screen.Texts) {
+    if (run.X < 0) continue;
+    for (std::size_t i = 0; i < run.Text.size(); ++i) {
+      const int left = run.X + 8 * static_cast<int>(i);
+      if (left >= width) break;
+      const uint8_t* rows = GlyphRows(static_cast<uint8_t>(run.Text[i]));
+      for (int row = 0; row < 8; ++row) {
+        const int y = run.Y + row;
+        if (y < 0 || y >= height) continue;
+        for (int column = 0; column < 8 && left + column < width; ++column)
+          if (rows[row] & (0x80 >> column))
+            Glyphs[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(left + column)] = 1;
+      }
+    }
+  }
   for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
     const uint8_t* pixels = screen.Pixels.data() + y * w;
+    const uint8_t* glyphs = Glyphs.data() + y * w;
     std::size_t x = 0;
     // Most of the frame is background: skip it eight pixels at a time.
     for (; x + 8 <= w; x += 8) {
@@ -395,10 +415,10 @@ void BrailleFrame::Render(const Screen& screen) {
       std::memcpy(&word, pixels + x, sizeof word);
       if (word == 0) continue;
       for (std::size_t i = x; i < x + 8; ++i)
-        if (pixels[i] != 0) light(i, y);
+        if (pixels[i] != 0 && !glyphs[i]) light(i, y);
     }
     for (; x < w; ++x)
-      if (pixels[x] != 0) light(x, y);
+      if (pixels[x] != 0 && !glyphs[x]) light(x, y);
   }
 
   for (int cy = 0; cy < Fit.CellsHigh; ++cy) {
@@ -408,35 +428,71 @@ void BrailleFrame::Render(const Screen& screen) {
       if (bits[cx] != 0) cells[cx] = BrailleBlank + bits[cx];
   }
 
-  // Text runs as characters. Their 8x8 glyphs would only be a smudge of dots at this size, so the
-  // cells under each run's box are cleared first; then the characters go in from its first cell.
-  auto cellAt = [&](int cx, int cy) -> uint32_t& {
-    return Cells[static_cast<std::size_t>((Fit.Top + cy) * columns + Fit.Left + cx)];
-  };
-  struct Placed {
-    const std::string* Text;
-    int Column, Row, Visible;
-  };
-  std::vector<Placed> placed;
+  PlaceLabels(screen);
+  for (const Label& label : Labels) {
+    if (!label.Shown) continue;
+    for (int i = 0; i < label.Length; ++i)
+      Cells[static_cast<std::size_t>((Fit.Top + label.Row) * columns + Fit.Left + label.Column +
+                                     i)] =
+          GlyphFor(static_cast<uint8_t>(label.Run->Text[static_cast<std::size_t>(i)]));
+  }
+}
+
+// Each text run goes in as characters from the cell of its first pixel. Cells are coarser than
+// the 8x8 glyphs, so runs that stand apart in the frame can meet in cells: then a run moves right
+// by whole cells until one blank cell separates it from the runs to its left on its row, and runs
+// that start at the same x (a column of a table, such as the matrix entries) move together. A
+// run that would be cut off at the terminal's edge moves left; one that still finds no room, or
+// one that falls on the cell of another run of its column, is left out: fewer labels rather than
+// two that read as one.
+void BrailleFrame::PlaceLabels(const Screen& screen) {
+  Labels.clear();
+  const int width = screen.Width, height = screen.Height;
   for (const TextRun& run : screen.Texts) {
     if (run.Text.empty() || run.X < 0 || run.X >= width || run.Y >= height || run.Y + 8 <= 0)
       continue;
+    // The characters the frame shows: those that start on it.
     const int64_t length = static_cast<int64_t>(run.Text.size());
     const int visible = static_cast<int>(std::min<int64_t>(length, (width - run.X + 7) / 8));
-    const auto x0 = static_cast<std::size_t>(run.X);
-    const auto x1 = static_cast<std::size_t>(std::min<int64_t>(run.X + 8 * length, width) - 1);
-    const auto y0 = static_cast<std::size_t>(std::max(run.Y, 0));
-    const auto y1 = static_cast<std::size_t>(std::min(run.Y + 8, height) - 1);
-    const int cx0 = XFirst[x0] / 2, cx1 = (XFirst[x1] + XCount[x1] - 1) / 2;
-    const int cy0 = YFirst[y0] / 4, cy1 = (YFirst[y1] + YCount[y1] - 1) / 4;
-    for (int cy = cy0; cy <= cy1; ++cy)
-      for (int cx = cx0; cx <= cx1; ++cx) cellAt(cx, cy) = ' ';
-    placed.push_back({&run.Text, cx0, cy0, visible});
+    const int column = XFirst[static_cast<std::size_t>(run.X)] / 2;
+    const int row = YFirst[static_cast<std::size_t>(std::max(run.Y, 0))] / 4;
+    Labels.push_back({&run, column, row, visible, false});
   }
-  for (const Placed& p : placed) {
-    for (int i = 0; i < p.Visible && Fit.Left + p.Column + i < columns; ++i)
-      cellAt(p.Column + i, p.Row) =
-          GlyphFor(static_cast<uint8_t>((*p.Text)[static_cast<std::size_t>(i)]));
+  // By x, then in drawing order (runs are kept in it).
+  std::sort(Labels.begin(), Labels.end(), [](const Label& a, const Label& b) {
+    return a.Run->X != b.Run->X ? a.Run->X < b.Run->X : a.Run < b.Run;
+  });
+  // The cells a label may use: from the terminal's first column to its last.
+  const int first = -Fit.Left, last = Fit.Columns - Fit.Left;
+  auto clear = [&](const Label& label, int column) {
+    for (const Label& other : Labels)
+      if (other.Shown && other.Row == label.Row && other.Column < column + label.Length + 1 &&
+          other.Column + other.Length + 1 > column)
+        return false;
+    return true;
+  };
+  for (std::size_t begin = 0; begin < Labels.size();) {
+    std::size_t end = begin;
+    while (end < Labels.size() && Labels[end].Run->X == Labels[begin].Run->X) ++end;
+    // The column's cell: right of every label already placed on any of its rows.
+    int column = Labels[begin].Column;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (std::size_t i = begin; i < end; ++i)
+        for (const Label& other : Labels)
+          if (other.Shown && other.Row == Labels[i].Row &&
+              other.Column < column + Labels[i].Length + 1 &&
+              other.Column + other.Length + 1 > column) {
+            column = other.Column + other.Length + 1;
+            moved = true;
+          }
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+      Label& label = Labels[i];
+      label.Column = std::min(column, last - label.Length);
+      label.Shown = label.Column >= first && clear(label, label.Column);
+    }
+    begin = end;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/utf8.h"
 
 struct Screen;
+struct TextRun;
 
 // Turns the bytes read from the terminal into key events. Cursor and function keys come as
 // ESC [ ... or ESC O ... sequences, Alt with a key as ESC and the key's byte; a lone ESC can only
@@ -79,6 +80,14 @@ class BrailleFrame {
 
  private:
   void MapPixels(int width, int height);
+  void PlaceLabels(const Screen& screen);
+  struct Label {
+    const TextRun* Run;
+    int Column, Row, Length;  // picture cells
+    bool Shown;
+  };
+  std::vector<Label> Labels;
+  std::vector<uint8_t> Glyphs;  // 1 where a text run's glyph drew a pixel
   FrameLayout Fit;
   std::vector<uint32_t> Shown;
   bool Repaint = true;

@@ -1,7 +1,8 @@
 // The window device: the screen in one SDL2 window, the keys from its keyboard.
 //
 // The picture is kept at its native size as colour indices (the graphics frame, or the text screen
-// drawn in 8x16 cells) and written into the window surface scaled by nearest neighbour. Only the
+// drawn in 8x16 cells) and written into the window surface scaled by nearest neighbour (shrunk, a
+// window pixel takes the brightest of the pixels it stands for, so no line drops out). Only the
 // rows and columns that changed since the last present are written and sent: during the trace a
 // frame changes by a few pixels, and whole frames at twice the size would cost the process several
 // times the CPU the trace may take. The window surface is used rather than a renderer because,
@@ -22,46 +23,23 @@
 #include <vector>
 
 #include "platform/device.h"
-#include "platform/font.h"
+#include "platform/devices/window_render.h"
+#include "platform/driver.h"
+#include "platform/keys.h"
 #include "platform/png.h"
 #include "platform/screen.h"
+#include "platform/text_raster.h"
+#include "platform/utf8.h"
 
 namespace {
 
-// The picture area is 4:3; the text screen (640x400) sits in it with bars above and below.
-constexpr int AreaWidth = 640;
-constexpr int AreaHeight = 480;
-constexpr int CellWidth = 8;
-constexpr int CellHeight = 16;  // the 8x8 glyph rows doubled, as on a VGA text screen
-constexpr int TextWidth = TextColumns * CellWidth;
-constexpr int TextHeight = TextRows * CellHeight;
-constexpr int CursorTop = 14;  // the cursor is the cell's two bottom lines
+constexpr int AreaWidth = WindowAreaWidth;
+constexpr int AreaHeight = WindowAreaHeight;
 
-// Beyond this many changed rectangles one bounding rectangle is cheaper to send.
-constexpr std::size_t MaxRects = 32;
 // Negative timeouts still come back this often, so the caller's loop stays in charge.
 constexpr int MaxWaitMs = 1000;
 // Room left around the initial window for its frame and the desktop's panels.
 constexpr int ScreenMargin = 64;
-
-constexpr std::array<Rgb, 16> TextPalette = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
 
 bool SamePalette(const std::array<Rgb, 16>& a, const std::array<Rgb, 16>& b) {
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -69,96 +47,9 @@ bool SamePalette(const std::array<Rgb, 16>& a, const std::array<Rgb, 16>& b) {
   return true;
 }
 
-int CeilDiv(int a, int b) {
-  return (a + b - 1) / b;
-}
-
-// PC scan codes of the keys that have no character code.
-struct ScanCodes {
-  uint8_t Plain, Shift, Ctrl, Alt;
-};
-
-bool ScanFor(SDL_Scancode key, ScanCodes& codes) {
-  switch (key) {
-    case SDL_SCANCODE_UP:
-      codes = {72, 72, 141, 152};
-      return true;
-    case SDL_SCANCODE_DOWN:
-      codes = {80, 80, 145, 160};
-      return true;
-    case SDL_SCANCODE_LEFT:
-      codes = {75, 75, 115, 155};
-      return true;
-    case SDL_SCANCODE_RIGHT:
-      codes = {77, 77, 116, 157};
-      return true;
-    case SDL_SCANCODE_HOME:
-      codes = {71, 71, 119, 151};
-      return true;
-    case SDL_SCANCODE_END:
-      codes = {79, 79, 117, 159};
-      return true;
-    case SDL_SCANCODE_PAGEUP:
-      codes = {73, 73, 132, 153};
-      return true;
-    case SDL_SCANCODE_PAGEDOWN:
-      codes = {81, 81, 118, 161};
-      return true;
-    case SDL_SCANCODE_INSERT:
-      codes = {82, 82, 146, 162};
-      return true;
-    case SDL_SCANCODE_DELETE:
-      codes = {83, 83, 147, 163};
-      return true;
-    case SDL_SCANCODE_F11:
-      codes = {133, 135, 137, 139};
-      return true;
-    case SDL_SCANCODE_F12:
-      codes = {134, 136, 138, 140};
-      return true;
-    default:
-      break;
-  }
-  if (key >= SDL_SCANCODE_F1 && key <= SDL_SCANCODE_F10) {
-    auto plain = static_cast<uint8_t>(59 + (key - SDL_SCANCODE_F1));
-    codes = {plain, static_cast<uint8_t>(plain + 25), static_cast<uint8_t>(plain + 35),
-             static_cast<uint8_t>(plain + 45)};
-    return true;
-  }
-  return false;
-}
-
-// The keypad without Num Lock: the cursor keys printed on it.
-SDL_Scancode KeypadMovement(SDL_Scancode key) {
-  switch (key) {
-    case SDL_SCANCODE_KP_7:
-      return SDL_SCANCODE_HOME;
-    case SDL_SCANCODE_KP_8:
-      return SDL_SCANCODE_UP;
-    case SDL_SCANCODE_KP_9:
-      return SDL_SCANCODE_PAGEUP;
-    case SDL_SCANCODE_KP_4:
-      return SDL_SCANCODE_LEFT;
-    case SDL_SCANCODE_KP_6:
-      return SDL_SCANCODE_RIGHT;
-    case SDL_SCANCODE_KP_1:
-      return SDL_SCANCODE_END;
-    case SDL_SCANCODE_KP_2:
-      return SDL_SCANCODE_DOWN;
-    case SDL_SCANCODE_KP_3:
-      return SDL_SCANCODE_PAGEDOWN;
-    case SDL_SCANCODE_KP_0:
-      return SDL_SCANCODE_INSERT;
-    case SDL_SCANCODE_KP_PERIOD:
-      return SDL_SCANCODE_DELETE;
-    default:
-      return SDL_SCANCODE_UNKNOWN;
-  }
-}
-
-bool IsKeypadDigit(SDL_Scancode key) {
-  return (key >= SDL_SCANCODE_KP_1 && key <= SDL_SCANCODE_KP_0) || key == SDL_SCANCODE_KP_PERIOD;
-}
+// SDL's scan codes are the USB HID keyboard usages the key mapping is written in.
+static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_0 == 39 && SDL_SCANCODE_F1 == 58 &&
+              SDL_SCANCODE_PAUSE == 72 && SDL_SCANCODE_UP == 82 && SDL_SCANCODE_KP_PERIOD == 99);
 
 class WindowDevice final : public Device {
  public:
@@ -177,7 +68,6 @@ class WindowDevice final : public Device {
   void Beep() override { SDL_FlashWindow(Window, SDL_FLASH_BRIEFLY); }
 
  private:
-  void RenderText(const Screen& screen);
   bool SurfaceChanged();
   void Layout();
   SDL_Rect DrawRect(const SDL_Rect& source);
@@ -194,41 +84,19 @@ class WindowDevice final : public Device {
   std::array<Rgb, 16> FramePalette{};
   std::vector<uint8_t> TextFrame;  // the text screen is drawn here before it is compared
 
-  // Where the frame goes in the window surface: destination pixel d shows source pixel
-  // d * Den / Num, so the scale is Num / Den (Den is 1 whenever the window allows a whole scale).
+  // Where the frame goes in the window surface.
   SDL_Surface* Surface = nullptr;
   int SurfaceWidth = 0, SurfaceHeight = 0;
-  int Num = 1, Den = 1;
-  int OriginX = 0, OriginY = 0, DestWidth = 0, DestHeight = 0;
-  std::vector<int> SourceColumn, SourceRow;
+  WindowLayout Fit;
+  std::vector<uint8_t> RowIndices;
   std::array<uint32_t, 16> Colours{};
 
   bool NeedRedraw = false;  // the window was resized: lay out and draw everything again
   bool NeedUpdate = false;  // the window was uncovered: send the surface again
-  std::vector<SDL_Rect> Changed, Sent;
+  bool DropText = false;    // the text of the key just pressed is not typed text
+  std::vector<PixelRect> Changed;
+  std::vector<SDL_Rect> Sent;
 };
-
-void WindowDevice::RenderText(const Screen& screen) {
-  TextFrame.resize(static_cast<std::size_t>(TextWidth) * TextHeight);
-  const auto foreground = static_cast<uint8_t>(screen.TextAttribute & 0x0F);
-  // Without blinking the attribute's top bit brightens the background.
-  const auto background = static_cast<uint8_t>(screen.TextAttribute >> 4);
-  for (int row = 0; row < TextRows; ++row) {
-    for (int column = 0; column < TextColumns; ++column) {
-      const uint8_t* glyph =
-          GlyphRows(screen.Cells[static_cast<std::size_t>(row * TextColumns + column)]);
-      const bool cursor = row == screen.CursorRow && column == screen.CursorColumn;
-      for (int y = 0; y < CellHeight; ++y) {
-        uint8_t* out =
-            TextFrame.data() +
-            static_cast<std::size_t>((row * CellHeight + y) * TextWidth + column * CellWidth);
-        const unsigned bits = cursor && y >= CursorTop ? 0xFFu : glyph[y / 2];
-        for (int x = 0; x < CellWidth; ++x)
-          out[x] = (bits & (0x80u >> x)) ? foreground : background;
-      }
-    }
-  }
-}
 
 bool WindowDevice::SurfaceChanged() {
   SDL_Surface* surface = SDL_GetWindowSurface(Window);
@@ -247,79 +115,56 @@ bool WindowDevice::SurfaceChanged() {
 }
 
 void WindowDevice::Layout() {
-  const int areaWidth = std::max(AreaWidth, FrameWidth);
-  const int areaHeight = std::max(AreaHeight, FrameHeight);
-  const int whole = std::min(SurfaceWidth / areaWidth, SurfaceHeight / areaHeight);
-  if (whole >= 1) {
-    Num = whole;
-    Den = 1;
-  } else if (SurfaceWidth * areaHeight <= SurfaceHeight * areaWidth) {
-    Num = std::max(SurfaceWidth, 1);
-    Den = areaWidth;
-  } else {
-    Num = std::max(SurfaceHeight, 1);
-    Den = areaHeight;
-  }
-  DestWidth = std::min(FrameWidth * Num / Den, SurfaceWidth);
-  DestHeight = std::min(FrameHeight * Num / Den, SurfaceHeight);
-  OriginX = (SurfaceWidth - DestWidth) / 2;
-  OriginY = (SurfaceHeight - DestHeight) / 2;
-  SourceColumn.resize(static_cast<std::size_t>(DestWidth));
-  for (int d = 0; d < DestWidth; ++d)
-    SourceColumn[static_cast<std::size_t>(d)] = std::min(d * Den / Num, FrameWidth - 1);
-  SourceRow.resize(static_cast<std::size_t>(DestHeight));
-  for (int d = 0; d < DestHeight; ++d)
-    SourceRow[static_cast<std::size_t>(d)] = std::min(d * Den / Num, FrameHeight - 1);
+  Fit = FitWindow(SurfaceWidth, SurfaceHeight, FrameWidth, FrameHeight);
+  RowIndices.resize(static_cast<std::size_t>(Fit.DestWidth));
   for (std::size_t i = 0; i < Colours.size(); ++i)
     Colours[i] =
         SDL_MapRGB(Surface->format, FramePalette[i].R, FramePalette[i].G, FramePalette[i].B);
 }
 
 template <typename Pixel>
-void StoreRow(uint8_t* out, const uint8_t* source, const int* columns, int count,
+void StoreRow(uint8_t* out, const uint8_t* indices, int count,
               const std::array<uint32_t, 16>& colours) {
   auto* pixels = reinterpret_cast<Pixel*>(out);
-  for (int i = 0; i < count; ++i) pixels[i] = static_cast<Pixel>(colours[source[columns[i]] & 15]);
+  for (int i = 0; i < count; ++i) pixels[i] = static_cast<Pixel>(colours[indices[i] & 15]);
 }
 
 // Writes the part of the surface that shows the source rectangle; returns that part.
 SDL_Rect WindowDevice::DrawRect(const SDL_Rect& source) {
-  const int left = CeilDiv(source.x * Num, Den);
-  const int right = std::min(CeilDiv((source.x + source.w) * Num, Den), DestWidth);
-  const int top = CeilDiv(source.y * Num, Den);
-  const int bottom = std::min(CeilDiv((source.y + source.h) * Num, Den), DestHeight);
-  if (left >= right || top >= bottom) return {0, 0, 0, 0};
+  const PixelRect d = DestinationOf({source.x, source.y, source.w, source.h}, Fit);
+  if (d.W <= 0 || d.H <= 0) return {0, 0, 0, 0};
+  const int left = d.X, right = d.X + d.W, top = d.Y, bottom = d.Y + d.H;
   const int bytes = Surface->format->BytesPerPixel;
   const int pitch = Surface->pitch;
   auto* base = static_cast<uint8_t*>(Surface->pixels);
   const std::size_t rowBytes = static_cast<std::size_t>((right - left) * bytes);
   for (int y = top; y < bottom; ++y) {
-    uint8_t* out = base + (OriginY + y) * pitch + (OriginX + left) * bytes;
-    const int sourceRow = SourceRow[static_cast<std::size_t>(y)];
-    if (y > top && sourceRow == SourceRow[static_cast<std::size_t>(y - 1)]) {
+    uint8_t* out = base + (Fit.OriginY + y) * pitch + (Fit.OriginX + left) * bytes;
+    const auto row = static_cast<std::size_t>(y);
+    if (y > top && Fit.RowFirst[row] == Fit.RowFirst[row - 1] &&
+        Fit.RowCount[row] == Fit.RowCount[row - 1]) {
       std::memcpy(out, out - pitch, rowBytes);
       continue;
     }
-    const uint8_t* in = Frame.data() + static_cast<std::size_t>(sourceRow * FrameWidth);
-    const int* columns = SourceColumn.data() + left;
     const int count = right - left;
+    ScaleRow(Frame.data(), FrameWidth, Fit, y, left, right, RowIndices.data());
+    const uint8_t* in = RowIndices.data();
     switch (bytes) {
       case 4:
-        StoreRow<uint32_t>(out, in, columns, count, Colours);
+        StoreRow<uint32_t>(out, in, count, Colours);
         break;
       case 2:
-        StoreRow<uint16_t>(out, in, columns, count, Colours);
+        StoreRow<uint16_t>(out, in, count, Colours);
         break;
       case 1:
-        StoreRow<uint8_t>(out, in, columns, count, Colours);
+        StoreRow<uint8_t>(out, in, count, Colours);
         break;
       default:
         for (int i = 0; i < count; ++i)
-          std::memcpy(out + i * bytes, &Colours[in[columns[i]] & 15],
-                      static_cast<std::size_t>(bytes));
+          std::memcpy(out + i * bytes, &Colours[in[i] & 15], static_cast<std::size_t>(bytes));
     }
   }
-  return {OriginX + left, OriginY + top, right - left, bottom - top};
+  return {Fit.OriginX + left, Fit.OriginY + top, right - left, bottom - top};
 }
 
 void WindowDevice::RedrawAll() {
@@ -344,11 +189,11 @@ void WindowDevice::Present(const Screen& screen) {
     height = screen.Height;
     palette = &screen.Palette;
   } else {
-    RenderText(screen);
+    RasterText(screen, TextFrame);
     source = TextFrame.data();
-    width = TextWidth;
-    height = TextHeight;
-    palette = &TextPalette;
+    width = TextFrameWidth;
+    height = TextFrameHeight;
+    palette = &StandardPalette;
   }
 
   const bool surfaceChanged = SurfaceChanged();
@@ -363,44 +208,13 @@ void WindowDevice::Present(const Screen& screen) {
     return;
   }
 
-  // Rectangles of changed pixels: runs of changed rows whose changed columns overlap.
-  Changed.clear();
-  SDL_Rect open{0, 0, 0, 0};
-  const auto w = static_cast<std::size_t>(width);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* in = source + static_cast<std::size_t>(y) * w;
-    uint8_t* shown = Frame.data() + static_cast<std::size_t>(y) * w;
-    if (std::memcmp(in, shown, w) == 0) {
-      if (open.h > 0) Changed.push_back(open);
-      open.h = 0;
-      continue;
-    }
-    int left = 0, right = width;
-    while (in[left] == shown[left]) ++left;
-    while (in[right - 1] == shown[right - 1]) --right;
-    std::memcpy(shown + left, in + left, static_cast<std::size_t>(right - left));
-    if (open.h > 0 && left <= open.x + open.w && right >= open.x) {
-      const int x = std::min(open.x, left);
-      open.w = std::max(open.x + open.w, right) - x;
-      open.x = x;
-      ++open.h;
-    } else {
-      if (open.h > 0) Changed.push_back(open);
-      open = {left, y, right - left, 1};
-    }
-  }
-  if (open.h > 0) Changed.push_back(open);
+  FindChangedRects(source, Frame.data(), width, height, Changed);
   if (Changed.empty()) return;
-  if (Changed.size() > MaxRects) {
-    SDL_Rect all = Changed.front();
-    for (const SDL_Rect& r : Changed) SDL_UnionRect(&all, &r, &all);
-    Changed.assign(1, all);
-  }
 
   if (SDL_MUSTLOCK(Surface) && SDL_LockSurface(Surface) != 0) return;
   Sent.clear();
-  for (const SDL_Rect& r : Changed) {
-    SDL_Rect d = DrawRect(r);
+  for (const PixelRect& r : Changed) {
+    SDL_Rect d = DrawRect({r.X, r.Y, r.W, r.H});
     if (d.w > 0 && d.h > 0) Sent.push_back(d);
   }
   if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
@@ -409,76 +223,25 @@ void WindowDevice::Present(const Screen& screen) {
 }
 
 void WindowDevice::HandleKey(const SDL_KeyboardEvent& key, InputSink& sink, bool& delivered) {
-  const SDL_Scancode code = key.keysym.scancode;
-  const unsigned mod = key.keysym.mod;
-  const bool ctrl = mod & KMOD_CTRL, shift = mod & KMOD_SHIFT, alt = mod & KMOD_ALT;
-  auto send = [&](uint8_t character, uint8_t scan = 0) {
-    sink.Deliver({InputKind::Key, character, scan});
-    delivered = true;
-  };
-
-  if (code == SDL_SCANCODE_PRINTSCREEN) {
+  if (key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
     SaveScreenshot();
     return;
   }
-  if (code == SDL_SCANCODE_PAUSE) {
-    // X reports Ctrl+Break as Ctrl+Pause.
-    if (ctrl) {
-      sink.Deliver({InputKind::Break, 0, 0});
-      delivered = true;
-    }
-    return;
-  }
-
-  SDL_Scancode movement = SDL_SCANCODE_UNKNOWN;
-  if (IsKeypadDigit(code)) {
-    // With Num Lock (or Shift without it) the digit arrives as text input.
-    if (((mod & KMOD_NUM) != 0) != shift) return;
-    movement = KeypadMovement(code);
-  }
-  ScanCodes scans{};
-  if (ScanFor(movement != SDL_SCANCODE_UNKNOWN ? movement : code, scans)) {
-    uint8_t scan = scans.Plain;
-    if (alt) {
-      scan = scans.Alt;
-    } else if (ctrl) {
-      scan = scans.Ctrl;
-    } else if (shift) {
-      scan = scans.Shift;
-    }
-    send(0, scan);
-    return;
-  }
-
-  switch (code) {
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-      send(ctrl ? 10 : 13);
-      return;
-    case SDL_SCANCODE_BACKSPACE:
-      send(ctrl ? 127 : 8);
-      return;
-    case SDL_SCANCODE_TAB:
-      shift ? send(0, 15) : send(9);
-      return;
-    case SDL_SCANCODE_ESCAPE:
-      send(27);
-      return;
-    default:
-      break;
-  }
-
-  // Control characters are never text input; the letters come from the layout's key names.
-  if (ctrl && !alt) {
-    const SDL_Keycode sym = key.keysym.sym;
-    if (sym >= SDLK_a && sym <= SDLK_z)
-      send(static_cast<uint8_t>(sym - SDLK_a + 1));
-    else if (sym == SDLK_LEFTBRACKET)
-      send(27);
-    else if (sym == SDLK_BACKSLASH)
-      send(28);
-    else if (sym == SDLK_RIGHTBRACKET)
-      send(29);
+  const unsigned mod = key.keysym.mod;
+  WindowKeyPress press;
+  press.Usage = key.keysym.scancode;
+  // Keycodes below SDLK_SCANCODE_MASK are the characters the layout prints on the key.
+  if ((key.keysym.sym & SDLK_SCANCODE_MASK) == 0 && key.keysym.sym > 0)
+    press.Symbol = static_cast<char32_t>(key.keysym.sym);
+  press.Modifiers = ((mod & KMOD_SHIFT) ? KeyShift : 0u) | ((mod & KMOD_CTRL) ? KeyCtrl : 0u) |
+                    ((mod & KMOD_ALT) ? KeyAlt : 0u);
+  press.LeftAlt = mod & KMOD_LALT;
+  press.NumLock = mod & KMOD_NUM;
+  const WindowKeyResult result = MapWindowKey(press);
+  DropText = result.DropText;
+  if (result.Deliver) {
+    sink.Deliver(result.Event);
+    delivered = true;
   }
 }
 
@@ -493,16 +256,14 @@ void WindowDevice::Handle(const SDL_Event& event, InputSink& sink, bool& deliver
       HandleKey(event.key, sink, delivered);
       break;
     case SDL_TEXTINPUT: {
-      // UTF-8; characters beyond Latin-1 have no code here and are dropped.
-      const auto* text = reinterpret_cast<const unsigned char*>(event.text.text);
-      for (std::size_t i = 0; text[i] != 0;) {
-        unsigned c = text[i];
-        int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
-        if (more > 0) c &= 0x3Fu >> more;
-        ++i;
-        for (; more > 0 && (text[i] & 0xC0) == 0x80; --more, ++i) c = (c << 6) | (text[i] & 0x3Fu);
-        if (more == 0 && c >= 32 && c <= 255 && c != 127) {
-          sink.Deliver({InputKind::Key, static_cast<uint8_t>(c), 0});
+      // UTF-8; characters that are not typed text here are dropped.
+      if (DropText) break;
+      const std::string_view text(event.text.text);
+      char32_t c = 0;
+      uint8_t code = 0;
+      for (std::size_t i = 0; i < text.size();) {
+        if (DecodeUtf8(text, i, c) && TypedTextCode(c, code)) {
+          sink.Deliver({InputKind::Key, code, 0});
           delivered = true;
         }
       }
@@ -629,7 +390,7 @@ std::unique_ptr<Device> OpenWindowDevice() {
     SDL_Quit();
     return nullptr;
   }
-  // Smaller, nearest-neighbour scaling would drop whole lines of the picture.
+  // The window manager keeps the whole picture; where there is none, a smaller window shrinks it.
   SDL_SetWindowMinimumSize(window, AreaWidth, AreaHeight);
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) {

@@ -69,8 +69,8 @@ keys() { T send-keys -t mp "$@"; }
 type_text() { T send-keys -t mp -l -- "$1"; }
 
 start_shell() {
-  local term=${1:-xterm-256color}
-  T new-session -d -s mp -x 100 -y 40 -c "$RUN_DIR" \
+  local term=${1:-xterm-256color} columns=${2:-100} rows=${3:-40}
+  T new-session -d -s mp -x "$columns" -y "$rows" -c "$RUN_DIR" \
     "env -u DISPLAY -u WAYLAND_DISPLAY TERM=$term LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile -i"
   wait_for "the shell" has_line '$'
   type_text "stty -g > '$WORK/before'; ulimit -c 0; clear"
@@ -115,6 +115,13 @@ expect_display() {
   is_fmt '#{cursor_flag}' 0 || fail "the cursor shows during the display"
   local label
   for label in "$@"; do wait_for "the label $label" has_text "$label"; done
+}
+
+# The frame spans the whole width of a pane N columns wide.
+spans_width() {
+  [[ $(pane | perl -CSD -ne 'while (/[\x{2801}-\x{28ff}]/g) { my $c = pos() - 1;
+    $max = $c if !defined $max || $c > $max } END { print $max // -1 }') -lt $1 ]] &&
+    [[ $(fmt '#{pane_width}') == "$1" ]]
 }
 
 # Hurries the trace with a key, then presses keys without a character code (ignored at a prompt)
@@ -301,6 +308,60 @@ resize)
   wait_for "the frame across the whole pane again" spans "0 99"
   leave_display
   quit_with_zeros
+  ;;
+
+legible)
+  # The entries as a table at the common sizes: each a word of its own, a blank between the two
+  # columns, the second column's entries one above the other.
+  start_shell xterm-256color 80 24
+  start_program
+  type_text "1 2"
+  keys Enter
+  type_text "-1 0.5"
+  keys Enter
+  expect_display col1 col2
+  # table: "COLUMN1 COLUMN2" of the first row "1.0 ... 2.0" and the second "-1.0 ... 0.5"
+  table() {
+    pane | perl -CSD -ne 'if (/(?<![^ \x{2800}-\x{28ff}])1\.0( +)2\.0(?![^ \x{2800}-\x{28ff}])/) {
+      $a = $-[0]; $b = $+[1] } if (/(?<![^ \x{2800}-\x{28ff}])-1\.0( +)0\.5(?![^ \x{2800}-\x{28ff}])/) {
+      $c = $-[0]; $d = $+[1] } END { print "$a $b $c $d\n" }'
+  }
+  aligned() { read -r a b c d < <(table) && [[ -n $d && $a == "$c" && $b == "$d" ]]; }
+  wait_for "the entries as a table at 80x24 (pane: $(table))" aligned
+  T resize-window -t mp -x 40 -y 12
+  wait_for "the redraw at 40x12" spans_width 40
+  wait_for "the entries as a table at 40x12 (pane: $(table))" aligned
+  has_text col1 && has_text col2 || fail "a column label is missing at 40x12"
+  leave_display
+  quit_with_zeros
+  ;;
+
+alt-keys)
+  # Alt with a key (ESC, then the key) is a key without a character: at the prompt it changes
+  # nothing, at a finished display it only ends the display; a lone Esc still erases the line.
+  start_shell
+  start_program
+  type_text "12"
+  keys M-x M-1
+  type_text " 3"
+  wait_for "the echo" has_line "Enter first row of matrix: 12 3"
+  keys Enter
+  wait_for "the second prompt" has_line "Enter 2nd row of matrix:"
+  type_text "4 5"
+  keys Enter
+  expect_display
+  deadline=$(($(now_ms) + WAIT_S * 1000))
+  until [[ $(fmt '#{alternate_on}') == 0 ]] && has_text "Enter first row of matrix:"; do
+    (($(now_ms) < deadline)) || fail "timed out waiting for the prompt after Alt+x"
+    keys M-x
+    sleep 0.2
+  done
+  type_text "0 0"
+  wait_for "nothing before the zeros" has_line "Enter first row of matrix: 0 0"
+  keys Enter
+  type_text "0 0"
+  keys Enter
+  expect_exit 0
   ;;
 
 *)

@@ -225,8 +225,8 @@ error)
 keys)
   # The keys a person edits a line with reach the line input as their codes: Esc, Ctrl+A,
   # Backspace, Ctrl+S, a Latin-1 letter, the keypad with Num Lock; keys without a character code
-  # and characters beyond Latin-1 change nothing.
-  replay edited 'text 77\e88\x0112\b5\x13 \xe9' 'key 59' 'key 72' 'text 2'
+  # (Alt with a letter or a digit among them) and characters beyond Latin-1 change nothing.
+  replay edited 'text 77\e88\x0112\b5\x13 \xe9' 'key 59' 'key 72' 'key 45' 'key 120' 'text 2'
   text_picture edited 0 $((PROMPT_COLUMN + 4))
   # A layout that has é and € on keys: xdotool would otherwise remap a key for each of them
   # just while typing it, and the program may read the key after the mapping is back.
@@ -241,7 +241,7 @@ keys)
   xdotool type 5
   xdotool key ctrl+s
   xdotool type ' é€'
-  xdotool key F1 Up Home Delete Tab ctrl+c
+  xdotool key F1 Up Home Delete Tab ctrl+c alt+x alt+1
   xdotool key Num_Lock KP_2
   wait_picture "$TMP/edited/text.png" 10
   ;;
@@ -320,6 +320,37 @@ resize)
   wait_picture "$TMP/resized/display-1.png" 10 1280x960+10+20 50%
   xdotool key y
   wait_picture "$TMP/resized/text.png" 10 1280x960+10+20 50%
+  ;;
+
+small)
+  # Without a window manager nothing keeps the window at its minimum size: smaller, the picture
+  # is shrunk to fit, keeping its shape, and its one-pixel axes stay whole (each a line of lit
+  # pixels across the picture).
+  start_program
+  type_line "1 2"
+  type_line "-1 0.5"
+  wait_graphics 10
+  xdotool key x
+  xdotool windowmove --sync "$WID" 0 0
+  xdotool windowsize --sync "$WID" 300 225
+  # full_lines FILE AXIS: how many rows (1x) or columns (x1) of FILE are lit from end to end.
+  full_lines() {
+    local w h
+    read -r w h < <(identify -format '%w %h' "$1")
+    if [ "$2" = 1x ]; then size="1x$h!"; else size="${w}x1!"; fi
+    convert "$1" -threshold 0 -colorspace gray -scale "$size" -depth 8 txt:- |
+      grep -c 'gray(255)\|#FFFFFF'
+  }
+  start=$(now_ms)
+  while :; do
+    take_shot
+    if [ "$(identify -format '%wx%h' "$SHOT_FILE")" = 300x225 ] &&
+      [ "$(full_lines "$SHOT_FILE" 1x)" -ge 1 ] && [ "$(full_lines "$SHOT_FILE" x1)" -ge 1 ]; then
+      break
+    fi
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "the shrunk picture lost an axis"
+    sleep 0.05
+  done
   ;;
 
 break-prompt)

@@ -15,6 +15,7 @@
 
 #include "platform/font.h"
 #include "platform/png.h"
+#include "platform/utf8.h"
 
 // In its own file: Xlib has a type of its own named Screen.
 int CloseWindow(const char* windowId);
@@ -31,12 +32,9 @@ int TextPicture(const char* screenFile, int cursorRow, int cursorColumn, const c
   std::vector<std::vector<uint8_t>> codes;
   for (std::string line; std::getline(in, line) && codes.size() < Rows;) {
     std::vector<uint8_t> row;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      auto c = static_cast<uint8_t>(line[i]);
-      if (c >= 0xC0 && i + 1 < line.size())  // two-byte UTF-8: a Latin-1 character
-        c = static_cast<uint8_t>(((c & 0x1F) << 6) | (static_cast<uint8_t>(line[++i]) & 0x3F));
-      row.push_back(c);
-    }
+    char32_t c = 0;
+    for (std::size_t i = 0; i < line.size();)  // UTF-8 of the codes 32..255
+      row.push_back(DecodeUtf8(line, i, c) && c <= 0xff ? static_cast<uint8_t>(c) : '?');
     codes.push_back(row);
   }
   std::vector<uint8_t> pixels(Width * Height, 0);
