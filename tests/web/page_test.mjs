@@ -316,7 +316,9 @@ async function prompts() {
   const echoed = textPicture('echo', ['text 1\\xe93 4'], 0, 'Enter first row of matrix: 1é3 4'.length);
   samePixels(await readCanvas(page), echoed, 0, 40, 'echoed line');
 
-  // Esc erases the line; Enter takes it and the second prompt follows.
+  // Esc erases the line; Enter takes it and the second prompt follows (after a click elsewhere
+  // on the page, which must not take the keys away).
+  await page.click('#help');
   await page.keyboard.press('Escape');
   await typeLine(page, '1 2');
   await keyWait(page, 'text');
