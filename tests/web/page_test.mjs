@@ -326,6 +326,17 @@ async function prompts() {
   check(rows[0] === 'Enter first row of matrix: 1 2' && rows[1] === 'Enter 2nd row of matrix:',
         `second prompt in the mirror: "${rows[0]}" / "${rows[1]}"`);
 
+  // Ctrl+V types the clipboard's text, a line end as Enter: the second row starts the display.
+  await browser.defaultBrowserContext().overridePermissions(
+      'file://', ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await page.evaluate(() => navigator.clipboard.writeText('-1 0.5\r\n'));
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyV');
+  await page.keyboard.up('Control');
+  await page.waitForFunction(
+      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
+      {timeout: 5000, polling: 'mutation'}).catch(() => fail('Ctrl+V did not type the second row'));
+
   // Whole steps on a large screen, halves on a phone; the canvas itself stays 640x480.
   for (const [width, height, shown] of [[1400, 1200, 1280], [1000, 800, 640], [639, 900, 320],
                                         [400, 800, 320], [300, 600, 160]]) {
