@@ -1,8 +1,10 @@
 #include "app/program.h"
 #include "platform/device.h"
+#include "platform/signals.h"
 
 int main() {
   int status = RunProgram();
-  CloseDevice();  // gives a terminal back as it was
+  HoldSignalsUntilExit();  // the status stays as decided, however many signals still come
+  CloseDevice();           // gives a terminal back as it was
   return status;
 }

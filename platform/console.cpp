@@ -111,10 +111,7 @@ void Log(const std::string& call) {
 }  // namespace
 
 void StartConsole() {
-  if (!OpenDefaultDevice()) {
-    std::fputs("matrix-plane: needs a graphical display or a terminal; found neither.\n", stderr);
-    EndProgram(1);
-  }
+  OpenDefaultDevice();
   Device& device = TheDevice();
   TypeAhead.clear();
   BreakMark = false;

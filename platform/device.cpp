@@ -12,7 +12,16 @@
 
 namespace {
 std::unique_ptr<Device> Current;
+std::string NoWindow;  // why the window device did not open, when it did not
+
+std::string WhyNoWindow() {
+  if (std::getenv("SDL_VIDEODRIVER")) return "no window could be opened";
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (!x && !wayland) return "no display is named (DISPLAY is not set)";
+  return std::string("no window could be opened on the display ") + (x ? x : wayland);
 }
+}  // namespace
 
 int64_t Device::NowMs() {
   timespec now{};
@@ -37,15 +46,20 @@ std::unique_ptr<Device> OpenWindowDevice() {
 }
 #endif
 
-bool OpenDefaultDevice() {
-  if (Current) return true;
+void OpenDefaultDevice() {
+  if (Current) return;
   // A real display first, then the terminal the program was started from.
   Current = OpenWindowDevice();
   if (!Current) {
+    NoWindow = WhyNoWindow();
     const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (tty >= 0) Current = OpenTerminalDevice(tty);
   }
-  return Current != nullptr;
+  if (!Current) {
+    WriteDiagnostic("needs a graphical display or a terminal; found neither: " + NoWindow +
+                    ", and there is no terminal to run in.");
+    EndProgram(1);
+  }
 }
 
 Device& TheDevice() {
@@ -59,6 +73,13 @@ Device& TheDevice() {
 
 void UseDevice(std::unique_ptr<Device> device) {
   Current = std::move(device);
+  NoWindow.clear();
+}
+
+std::string NoGraphicsReason() {
+  std::string reason = TheDevice().NoGraphicsReason();
+  if (!NoWindow.empty()) reason += "; " + NoWindow;
+  return reason;
 }
 
 void CloseDevice() {

@@ -38,6 +38,8 @@ class Device {
 
   // Graphics adapter detection: false when this device cannot show a graphics frame.
   virtual bool HasGraphics() = 0;
+  // Why it cannot, for the user.
+  virtual std::string NoGraphicsReason() { return "this device shows no graphics"; }
 
   // Text was written to the text screen (already applied to the screen model), in output order.
   virtual void TextWritten(std::string_view bytes) { (void)bytes; }
@@ -74,12 +76,15 @@ class Device {
 
 // The device in use, set by UseDevice (which takes ownership) or OpenDefaultDevice.
 Device& TheDevice();
+// Why the device in use shows no graphics, and why there is no window when that is the reason.
+std::string NoGraphicsReason();
 void UseDevice(std::unique_ptr<Device> device);
 void CloseDevice();
 
 // Unless a device is in use: opens the first that works here, the window, then the terminal the
-// program was started from. False when neither can run here.
-bool OpenDefaultDevice();
+// program was started from. When neither can run here, says what is missing on standard error and
+// ends the program with status 1.
+void OpenDefaultDevice();
 
 // Each nullptr when it cannot run here. The terminal device takes the terminal's file descriptor
 // as its own (it closes it).

@@ -1,10 +1,12 @@
 #include "platform/exit.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 void (*Sink)(std::string_view) = nullptr;
-}
+void (*DiagnosticSink)(std::string_view) = nullptr;
+}  // namespace
 
 void EndProgram(int status) {
   throw ProgramEnd{status};
@@ -21,4 +23,18 @@ void WriteProcessOutput(std::string_view text) {
 
 void CaptureProcessOutput(void (*sink)(std::string_view text)) {
   Sink = sink;
+}
+
+void WriteDiagnostic(std::string_view text) {
+  if (DiagnosticSink) {
+    DiagnosticSink(text);
+    return;
+  }
+  const std::string line = "matrix-plane: " + std::string(text) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+void CaptureDiagnostics(void (*sink)(std::string_view text)) {
+  DiagnosticSink = sink;
 }

@@ -16,3 +16,9 @@ void WriteProcessOutput(std::string_view text);
 
 // Tests and the replay tool capture the process output here instead; nullptr restores stdout.
 void CaptureProcessOutput(void (*sink)(std::string_view text));
+
+// One line on standard error, "matrix-plane: " then text: why something did not work, for the
+// user, beside what the program itself says.
+void WriteDiagnostic(std::string_view text);
+// Tests take the diagnostics (text without the prefix) here instead; nullptr restores stderr.
+void CaptureDiagnostics(void (*sink)(std::string_view text));

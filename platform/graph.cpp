@@ -54,6 +54,7 @@ struct GraphState {
 };
 
 GraphState State;
+std::string Reason;  // why the last InitGraph failed, for the user
 
 // Reads the driver file; the code says why it could not.
 struct DriverRead {
@@ -73,6 +74,7 @@ DriverRead ReadDriverFile(std::string_view path, const std::string& name) {
   if (!prefix.empty() && prefix.back() != ':' && prefix.back() != '/') prefix += '/';
 
   std::optional<std::filesystem::path> found;
+  std::string tried;
   for (const std::string& candidate : {prefix + name, name}) {
     std::error_code error;
     const std::filesystem::path resolved = Resolve(candidate);
@@ -80,9 +82,16 @@ DriverRead ReadDriverFile(std::string_view path, const std::string& name) {
       found = resolved;
       break;
     }
+    const std::string shown =
+        std::filesystem::absolute(resolved, error).lexically_normal().string();
+    if (tried.find(shown) == std::string::npos) tried += (tried.empty() ? "" : " and ") + shown;
   }
-  if (!found) return {GrFileNotFound, {}};
+  if (!found) {
+    Reason = "no graphics driver file " + name + " (looked for " + tried + ")";
+    return {GrFileNotFound, {}};
+  }
 
+  Reason = "the graphics driver " + found->string() + " is not a valid driver file";
   std::error_code error;
   if (!std::filesystem::is_regular_file(*found, error)) return {GrInvalidDriver, {}};
   std::FILE* file = std::fopen(found->c_str(), "rb");
@@ -107,16 +116,25 @@ int16_t LoadDriver(std::string_view path) {
   if (parsed.Info.Family != DriverFamily::EgaVga ||
       parsed.Info.Modes.size() <= static_cast<std::size_t>(VgaHiMode))
     return GrInvalidDriver;
-  if (!TheDevice().ClaimMemory(read.Bytes.size())) return GrNoLoadMem;
+  if (!TheDevice().ClaimMemory(read.Bytes.size())) {
+    Reason = "not enough memory for the graphics driver";
+    return GrNoLoadMem;
+  }
   State.Driver = std::move(parsed.Info);
   return GrOk;
 }
 
 int16_t StartMode(int16_t& driver, int16_t& mode, std::string_view path) {
-  if (!TheDevice().HasGraphics()) return GrNotDetected;
+  if (!TheDevice().HasGraphics()) {
+    Reason = NoGraphicsReason();
+    return GrNotDetected;
+  }
   if (const int16_t code = LoadDriver(path); code != GrOk) return code;
   if (!State.HaveWorkBuffer) {
-    if (!TheDevice().ClaimMemory(WorkBufferBytes)) return GrNoLoadMem;
+    if (!TheDevice().ClaimMemory(WorkBufferBytes)) {
+      Reason = "not enough memory for the graphics work buffer";
+      return GrNoLoadMem;
+    }
     State.HaveWorkBuffer = true;
   }
 
@@ -204,6 +222,7 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
   } else {
     State.Now = Phase::Failed;
     driver = code;
+    WriteDiagnostic("no graphics: " + Reason);
   }
 }
 

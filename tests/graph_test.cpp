@@ -65,10 +65,18 @@ class TempDir {
   fs::path Path;
 };
 
+std::string& Diagnostics() {
+  static std::string lines;
+  return lines;
+}
+
 class GraphTest : public ::testing::Test {
  protected:
   void SetUp() override { Install({}); }
-  void TearDown() override { CaptureProcessOutput(nullptr); }
+  void TearDown() override {
+    CaptureProcessOutput(nullptr);
+    CaptureDiagnostics(nullptr);
+  }
 
   // A fresh device and fresh services; the driver is found in the build directory unless the
   // options name another one.
@@ -79,6 +87,8 @@ class GraphTest : public ::testing::Test {
     UseDevice(std::move(owned));
     CapturedOutput().clear();
     CaptureProcessOutput([](std::string_view text) { CapturedOutput().append(text); });
+    Diagnostics().clear();
+    CaptureDiagnostics([](std::string_view text) { Diagnostics().append(text).append("\n"); });
     StartConsole();
     StartGraphics();
     return *device;
@@ -206,6 +216,49 @@ TEST_F(GraphTest, ResultCodesFollowTheirCauses) {
     EXPECT_EQ(TheScreen.Cells, before.Cells);
     EXPECT_EQ(TheScreen.CursorColumn, before.CursorColumn);
     EXPECT_EQ(device->ModeChanges, 0);
+  }
+}
+
+// Each failure says why on standard error, once per failed call; the process output is untouched.
+TEST_F(GraphTest, FailuresNameTheirReason) {
+  struct Case {
+    const char* What;
+    bool Driver;      // a valid driver in the current directory
+    bool Corrupt;     // a corrupt one instead
+    bool NoAdapter;   // the device shows no graphics
+    bool NoMemory;    // the device refuses memory
+    std::string Why;  // "%" stands for the current directory
+  };
+  const Case cases[] = {
+      {"shown", true, false, false, false, ""},
+      {"no adapter", true, false, true, false, "no graphics: this device shows no graphics"},
+      {"no driver", false, false, false, false,
+       "no graphics: no graphics driver file EGAVGA.BGI (looked for %/drv/EGAVGA.BGI and "
+       "%/EGAVGA.BGI)"},
+      {"corrupt driver", false, true, false, false,
+       "no graphics: the graphics driver %/EGAVGA.BGI is not a valid driver file"},
+      {"no memory", true, false, false, true,
+       "no graphics: not enough memory for the graphics driver"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempDir dir;
+    if (c.Driver) dir.WriteDriver("EGAVGA.BGI");
+    if (c.Corrupt) dir.Write("EGAVGA.BGI", {1, 2, 3});
+    ScriptedOptions options;
+    options.Directory = dir.Path.string();
+    options.NoAdapter = c.NoAdapter;
+    options.AllocationFails = c.NoMemory;
+    Install(options);
+    std::string why = c.Why;
+    for (std::size_t at; (at = why.find('%')) != std::string::npos;)
+      why.replace(at, 1, dir.Path.string());
+    const std::string once = why.empty() ? "" : why + "\n";
+    Init("drv");
+    EXPECT_EQ(Diagnostics(), once);
+    Init("drv");
+    EXPECT_EQ(Diagnostics(), once + once);
+    EXPECT_EQ(CapturedOutput(), "");
   }
 }
 

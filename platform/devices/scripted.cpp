@@ -41,7 +41,6 @@ bool ScriptedDevice::ClaimMemory(std::size_t bytes) {
 
 void ScriptedDevice::Present(const Screen& screen) {
   Presented = &screen;
-  ++Presents;
 }
 
 void ScriptedDevice::DeliverDue(InputSink& sink, bool& delivered) {

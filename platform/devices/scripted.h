@@ -42,9 +42,8 @@ class ScriptedDevice : public Device {
   bool ScriptDone() const { return Entries.empty(); }
   int64_t VirtualMs() const { return Now; }
   int BeepCount() const { return Beeps; }
-  // The screen last presented (nullptr before the first present) and how many presents came.
+  // The screen last presented; nullptr before the first present.
   const Screen* PresentedScreen() const { return Presented; }
-  int PresentCount() const { return Presents; }
 
   bool HasGraphics() override { return !Options.NoAdapter; }
   void Present(const Screen& screen) override;
@@ -68,6 +67,5 @@ class ScriptedDevice : public Device {
   int64_t Now = 0;
   int Beeps = 0;
   const Screen* Presented = nullptr;
-  int Presents = 0;
   uint64_t SnapshotVersion = ~uint64_t{0};
 };

@@ -22,6 +22,7 @@
 #include "platform/device.h"
 #include "platform/devices/terminal_render.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -29,11 +30,16 @@ namespace {
 // nothing else. Everything a handler touches is written only with async-signal-safe calls.
 int TtyFd = -1;
 termios SavedModes;
+termios RawModes;
 volatile sig_atomic_t RawActive = 0;        // the saved modes still have to be put back
 volatile sig_atomic_t AlternateActive = 0;  // the alternate screen is showing
 volatile sig_atomic_t PlainTerminal = 0;    // no escape sequences (TERM unset or dumb)
 volatile sig_atomic_t BreakPending = 0;
 volatile sig_atomic_t ResizePending = 0;
+volatile sig_atomic_t ContinuePending = 0;  // resumed after a stop: take the terminal back
+volatile sig_atomic_t Stops = 0;            // bumped by every stop
+sigset_t HandlerMask;  // blocked while one of the handlers runs, so that none cuts into another
+int SuspendCode = -1;  // the key that stops the program as the terminal's own would (Ctrl-Z)
 int WakeRead = -1, WakeWrite = -1;  // the self-pipe that ends a poll when a signal came
 
 constexpr int64_t EscapeWaitMs = 30;  // how long a lone ESC waits for the rest of a sequence
@@ -90,14 +96,46 @@ void OnResize(int) {
   Wake();
 }
 
-// Termination and crash signals: the terminal first, then the signal's own action (the handler is
+void OnContinue(int) {
+  ContinuePending = 1;
+  Wake();
+}
+
+// Signals that end the process: the terminal first, then the signal's own action (the handler is
 // installed with SA_RESETHAND, so the re-raised signal is delivered as default on return).
 void OnFatal(int signal) {
   RestoreTerminal();
   raise(signal);
 }
 
-constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+bool InForeground() {
+  const pid_t group = tcgetpgrp(TtyFd);
+  return group != -1 && group == getpgrp();
+}
+
+// Job control: the terminal given back as it was, then the stop the signal means. After the
+// continue the device takes the terminal back at its next operation.
+void OnStop(int signal) {
+  const int saved = errno;
+  // In the background the terminal is the shell's: nothing to give back.
+  if (InForeground()) RestoreTerminal();
+  Stops = Stops + 1;
+  struct sigaction own {};
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  sigemptyset(&standard.sa_mask);
+  sigaction(signal, &standard, &own);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, signal);
+  sigprocmask(SIG_UNBLOCK, &just, nullptr);
+  raise(signal);  // stopped here until continued
+  sigprocmask(SIG_BLOCK, &just, nullptr);
+  sigaction(signal, &own, nullptr);
+  ContinuePending = 1;
+  Wake();
+  errno = saved;
+}
 
 struct SavedAction {
   int Signal;
@@ -105,28 +143,54 @@ struct SavedAction {
 };
 std::vector<SavedAction> SavedActions;
 
-void Install(int signal, void (*handler)(int), int flags) {
+// Returns whether the handler is in place.
+bool Install(const HandledSignal& entry) {
+  void (*handler)(int) = OnFatal;
+  int flags = SA_RESTART;
+  switch (entry.Role) {
+    case SignalRole::Break:
+      handler = OnInterrupt;
+      break;
+    case SignalRole::Resize:
+      handler = OnResize;
+      break;
+    case SignalRole::Stop:
+      handler = OnStop;
+      break;
+    case SignalRole::Continue:
+      handler = OnContinue;
+      break;
+    case SignalRole::End:
+    case SignalRole::Fault:
+      flags |= static_cast<int>(SA_RESETHAND);
+      break;
+  }
   struct sigaction old {};
-  sigaction(signal, nullptr, &old);
-  // A signal ignored at start (nohup, a background job) stays ignored.
-  if (old.sa_handler == SIG_IGN && signal != SIGWINCH) return;
+  sigaction(entry.Number, nullptr, &old);
+  // A signal ignored at start (nohup, a shell without job control) stays ignored.
+  if (old.sa_handler == SIG_IGN && entry.Role != SignalRole::Resize &&
+      entry.Role != SignalRole::Continue)
+    return false;
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  action.sa_mask = HandlerMask;
   action.sa_flags = flags;
-  sigaction(signal, &action, nullptr);
-  SavedActions.push_back({signal, old});
+  sigaction(entry.Number, &action, nullptr);
+  SavedActions.push_back({entry.Number, old});
+  return true;
 }
 
-bool LocaleIsUtf8() {
+// codeset receives the character set of the user's locale.
+bool LocaleIsUtf8(std::string& codeset) {
   const char* current = std::setlocale(LC_CTYPE, nullptr);
   std::string saved = current ? current : "C";
-  bool utf8 = false;
-  if (std::setlocale(LC_CTYPE, "") != nullptr)
-    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  codeset = "unknown";
+  if (std::setlocale(LC_CTYPE, "") != nullptr) codeset = nl_langinfo(CODESET);
   std::setlocale(LC_CTYPE, saved.c_str());
-  return utf8;
+  return codeset == "UTF-8";
 }
+
+std::string NoGraphicsWhy;  // for the user, when the terminal shows no graphics
 
 class TerminalDevice final : public Device {
  public:
@@ -134,6 +198,7 @@ class TerminalDevice final : public Device {
   ~TerminalDevice() override;
 
   bool HasGraphics() override { return GraphicsPossible; }
+  std::string NoGraphicsReason() override { return NoGraphicsWhy; }
   void TextWritten(std::string_view bytes) override;
   void TextCleared() override;
   void ModeChanged(bool graphics) override;
@@ -144,8 +209,11 @@ class TerminalDevice final : public Device {
   void Beep() override {}
 
  private:
-  void Send(const std::string& bytes) { WriteRaw(TtyFd, bytes.data(), bytes.size()); }
+  void Send(const std::string& bytes);
   void ReadSize();
+  void Resume(bool redraw);
+  void RedrawTextLine();
+  void Suspend(InputSink& sink, bool& delivered);
   void Draw(const Screen& screen);
   void TakeSignals(InputSink& sink, bool& delivered);
   void ReadKeys(InputSink& sink, bool& delivered);
@@ -192,7 +260,68 @@ void TerminalDevice::ReadSize() {
   Frame.Reset(FitFrame(Columns, Rows, CellWidth, CellHeight));
 }
 
+// The graphics frame is drawn again whole after a stop, so a write that a stop cut off is not
+// finished on the shell's screen.
+void TerminalDevice::Send(const std::string& bytes) {
+  if (!InGraphics) {
+    WriteRaw(TtyFd, bytes.data(), bytes.size());
+    return;
+  }
+  const sig_atomic_t stops = Stops;
+  const char* data = bytes.data();
+  std::size_t length = bytes.size();
+  while (length > 0 && Stops == stops) {
+    const ssize_t n = write(TtyFd, data, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+// After a continue: raw mode again, and the current view whole (the alternate screen with the
+// frame, or the line being typed on a line of its own).
+void TerminalDevice::Resume(bool redraw) {
+  if (!ContinuePending) return;
+  ContinuePending = 0;
+  RawActive = 1;
+  tcsetattr(TtyFd, TCSADRAIN, &RawModes);  // in the background this stops the program again
+  ReadSize();
+  if (InGraphics) {
+    if (!PlainTerminal) {
+      AlternateActive = 1;
+      Send("\x1b[?1049h\x1b[?25l\x1b[?7l");
+    }
+    if (Shown != nullptr) Draw(*Shown);
+  } else if (redraw) {
+    RedrawTextLine();
+  }
+}
+
+void TerminalDevice::RedrawTextLine() {
+  const uint8_t* row = TheScreen.Cells.data() + TheScreen.CursorRow * TextColumns;
+  int end = TextColumns;
+  while (end > TheScreen.CursorColumn && row[end - 1] == ' ') --end;
+  std::string text(reinterpret_cast<const char*>(row), static_cast<std::size_t>(end));
+  text.append(static_cast<std::size_t>(end - TheScreen.CursorColumn), '\b');
+  Out.assign(PlainTerminal ? "\r" : "\r\x1b[K");
+  PreviousCode = '\r';
+  AppendTextOutput(text, PreviousCode, !PlainTerminal, Out);
+  Send(Out);
+}
+
+// The suspend key, read as a byte in raw mode: stop as the terminal would have stopped us.
+void TerminalDevice::Suspend(InputSink& sink, bool& delivered) {
+  for (const InputEvent& event : Events) sink.Deliver(event);
+  if (!Events.empty()) delivered = true;
+  Events.clear();
+  kill(0, SIGTSTP);
+}
+
 void TerminalDevice::TextWritten(std::string_view bytes) {
+  Resume(false);
   if (InGraphics) {
     HeldText.append(bytes.substr(0, HeldTextLimit - std::min(HeldText.size(), HeldTextLimit)));
     return;
@@ -203,6 +332,7 @@ void TerminalDevice::TextWritten(std::string_view bytes) {
 }
 
 void TerminalDevice::TextCleared() {
+  Resume(false);
   if (InGraphics) return;
   if (PlainTerminal) {
     // Nothing can clear a dumb terminal; at least start afresh on a new line.
@@ -214,6 +344,7 @@ void TerminalDevice::TextCleared() {
 }
 
 void TerminalDevice::ModeChanged(bool graphics) {
+  Resume(false);
   if (graphics == InGraphics) return;
   InGraphics = graphics;
   if (InGraphics) {
@@ -239,6 +370,7 @@ void TerminalDevice::Draw(const Screen& screen) {
 }
 
 void TerminalDevice::Present(const Screen& screen) {
+  Resume(true);
   if (ResizePending) {
     ResizePending = 0;
     ReadSize();
@@ -247,6 +379,7 @@ void TerminalDevice::Present(const Screen& screen) {
 }
 
 void TerminalDevice::TakeSignals(InputSink& sink, bool& delivered) {
+  Resume(true);
   if (BreakPending) {
     BreakPending = 0;
     sink.Deliver({InputKind::Break, 0, 0});
@@ -272,7 +405,13 @@ void TerminalDevice::ReadKeys(InputSink& sink, bool& delivered) {
     return;
   }
   Events.clear();
-  for (ssize_t i = 0; i < n; ++i) Decoder.Feed(buffer[i], Events);
+  for (ssize_t i = 0; i < n; ++i) {
+    // Only the terminal the program belongs to can stop it; elsewhere the key is Ctrl-Z, code 26.
+    if (buffer[i] == SuspendCode && InForeground())
+      Suspend(sink, delivered);
+    else
+      Decoder.Feed(buffer[i], Events);
+  }
   EscapeDeadline = NowMs() + EscapeWaitMs;
   for (const InputEvent& event : Events) sink.Deliver(event);
   if (!Events.empty()) delivered = true;
@@ -330,7 +469,14 @@ std::unique_ptr<Device> OpenTerminalDevice(int fd) {
 
   const char* term = std::getenv("TERM");
   PlainTerminal = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
-  const bool graphics = !PlainTerminal && LocaleIsUtf8();
+  std::string codeset;
+  const bool graphics = !PlainTerminal && LocaleIsUtf8(codeset);
+  if (PlainTerminal)
+    NoGraphicsWhy = std::string("the terminal shows no graphics with TERM ") +
+                    (term == nullptr || *term == '\0' ? "not set" : "dumb");
+  else if (!graphics)
+    NoGraphicsWhy = "the terminal shows no graphics without a UTF-8 locale (the character set is " +
+                    codeset + "; LANG=C.UTF-8 would do)";
 
   // Saved once: a second device in the same run must not take the raw modes for the original.
   static bool saved = false;
@@ -341,7 +487,8 @@ std::unique_ptr<Device> OpenTerminalDevice(int fd) {
   }
   // Raw input: no echo, no line discipline, no signals from keys (Ctrl-C arrives as code 3),
   // no flow control (Ctrl-S is a line-editing key). Output processing stays as the user had it.
-  termios raw = SavedModes;
+  termios& raw = RawModes;
+  raw = SavedModes;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                         IXON | IXOFF);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -352,9 +499,17 @@ std::unique_ptr<Device> OpenTerminalDevice(int fd) {
 
   BreakPending = 0;
   ResizePending = 0;
-  Install(SIGINT, OnInterrupt, SA_RESTART);
-  Install(SIGWINCH, OnResize, SA_RESTART);
-  for (int signal : FatalSignals) Install(signal, OnFatal, static_cast<int>(SA_RESETHAND));
+  ContinuePending = 0;
+  sigemptyset(&HandlerMask);
+  for (const HandledSignal& entry : HandledSignals())
+    if (entry.Role != SignalRole::Fault) sigaddset(&HandlerMask, entry.Number);
+  bool stopsHandled = false;
+  for (const HandledSignal& entry : HandledSignals())
+    if (Install(entry) && entry.Number == SIGTSTP) stopsHandled = true;
+  // Ctrl-Z stops the program only where the terminal's own would have.
+  SuspendCode = -1;
+  if (stopsHandled && (SavedModes.c_lflag & ISIG) && SavedModes.c_cc[VSUSP] != _POSIX_VDISABLE)
+    SuspendCode = SavedModes.c_cc[VSUSP];
 
   RawActive = 1;
   tcsetattr(fd, TCSADRAIN, &raw);

@@ -9,6 +9,7 @@
 // under a software GL stack, the renderer path costs many times more for the same frame
 // (docs/benchmarks.md).
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -343,6 +344,26 @@ void WindowDevice::SaveScreenshot() {
   }
 }
 
+// Losing the display (the X server gone, the connection killed) ends the program at once. Xlib's
+// own handler would print its message and call exit, whose clean-up calls into SDL, which then
+// waits for ever on the dead connection. Nothing can be shown any more, so nothing is cleaned up.
+int OnDisplayLost(void*) {
+  static const char Line[] = "matrix-plane: lost the connection to the display\n";
+  [[maybe_unused]] ssize_t n = write(STDERR_FILENO, Line, sizeof Line - 1);
+  _exit(1);
+}
+
+// SDL has loaded Xlib by now; its handler is set through the library SDL uses.
+void EndOnDisplayLoss() {
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  using IoErrorHandler = int (*)(void*);
+  auto* setHandler =
+      reinterpret_cast<IoErrorHandler (*)(IoErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (setHandler) setHandler(OnDisplayLost);
+  dlclose(xlib);
+}
+
 // The largest whole multiple of the picture area that leaves room on the desktop; at least 1.
 int InitialScale() {
   SDL_Rect usable;
@@ -401,5 +422,6 @@ std::unique_ptr<Device> OpenWindowDevice() {
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   SDL_UpdateWindowSurface(window);
   SDL_StartTextInput();
+  if (std::strcmp(driver, "x11") == 0) EndOnDisplayLoss();
   return std::make_unique<WindowDevice>(window);
 }

@@ -79,9 +79,10 @@ start_shell() {
 }
 
 # Runs the program from the shell; its pid goes to $WORK/pid, its status to the line "status=N".
+# The second argument, when given, are env's arguments for the program's environment.
 start_program() {
-  local redirect=${1:-}
-  type_text "(echo \$BASHPID > '$WORK/pid'; exec '$PROGRAM' $redirect); echo status=\$?"
+  local redirect=${1:-} environment=${2:-}
+  type_text "(echo \$BASHPID > '$WORK/pid'; exec ${environment:+env $environment }'$PROGRAM' $redirect); echo status=\$?"
   keys Enter
   wait_for "the first prompt" has_text "Enter first row of matrix:"
 }
@@ -95,6 +96,11 @@ expect_exit() {
   wait_for "status=$1" ends_with_status "$1"
   is_fmt '#{alternate_on}' 0 || fail "still on the alternate screen"
   is_fmt '#{cursor_flag}' 1 || fail "the cursor is hidden"
+  expect_settings_as_before
+}
+
+# The shell's terminal settings are those it had before the program ran.
+expect_settings_as_before() {
   rm -f "$WORK/after" "$WORK/stty"
   # Written aside and renamed, so the file is complete once it is there.
   type_text "stty -g > '$WORK/after.part' && mv '$WORK/after.part' '$WORK/after'"
@@ -141,6 +147,35 @@ quit_with_zeros() {
   type_text "0 0 0 0"
   keys Enter
   expect_exit 0
+}
+
+# Job control: the program runs as the shell's job itself (no subshell around it), so that fg
+# resumes it; "fg; echo status=$?" reports its status once it ends. Its pid is the shell's child.
+start_job() {
+  type_text "'$PROGRAM'"
+  keys Enter
+  wait_for "the first prompt" has_text "Enter first row of matrix:"
+  local shell
+  shell=$(fmt '#{pane_pid}')
+  pgrep -P "$shell" >"$WORK/pid" || fail "no child of the shell"
+}
+
+stopped() { [[ $(ps -o stat= -p "$(program_pid)") == T* ]]; }
+last_line_is() { [[ $(pane | grep -v '^$' | tail -n 1) == "$1" ]]; }
+
+# The job has stopped and the shell has the terminal as it was: main screen, cursor shown, its own
+# settings.
+expect_stopped() {
+  wait_for "the job to stop" stopped
+  wait_for "the shell's prompt" last_line_is '$'
+  is_fmt '#{alternate_on}' 0 || fail "stopped on the alternate screen"
+  is_fmt '#{cursor_flag}' 1 || fail "stopped with the cursor hidden"
+  expect_settings_as_before
+}
+
+resume_job() {
+  type_text 'fg; echo status=$?'
+  keys Enter
 }
 
 case $CASE in
@@ -308,6 +343,146 @@ resize)
   wait_for "the frame across the whole pane again" spans "0 99"
   leave_display
   quit_with_zeros
+  ;;
+
+signal)
+  # A signal whose default action ends the process, sent during a trace: the terminal is given
+  # back, then the signal ends the program as it would have (the shell sees 128 + its number).
+  signal=$3
+  start_shell
+  start_program
+  type_text "1 2 3 4"
+  keys Enter
+  expect_display col1
+  kill -"$signal" "$(program_pid)"
+  expect_exit $((128 + $(kill -l "$signal")))
+  ;;
+
+reasons)
+  # When graphics cannot start, the program's message stays as it is on the screen, and one line
+  # on standard error says why.
+  start_shell
+  nodisplay="no display is named (DISPLAY is not set)"
+  for setup in locale term-unset term-dumb driver; do
+    dir=$RUN_DIR environment=
+    case $setup in
+    locale)
+      environment="LANG=C"
+      why="the terminal shows no graphics without a UTF-8 locale (the character set is ANSI_X3.4-1968; LANG=C.UTF-8 would do); $nodisplay"
+      ;;
+    term-unset)
+      environment="-u TERM"
+      why="the terminal shows no graphics with TERM not set; $nodisplay"
+      ;;
+    term-dumb)
+      environment="TERM=dumb"
+      why="the terminal shows no graphics with TERM dumb; $nodisplay"
+      ;;
+    driver)
+      dir=$WORK
+      why="no graphics driver file EGAVGA.BGI (looked for $WORK/EGAVGA.BGI)"
+      ;;
+    esac
+    type_text "clear; cd '$dir'"
+    keys Enter
+    wait_for "a clear pane" has_line '$'
+    rm -f "$WORK/err"
+    start_program "2> '$WORK/err'" "$environment"
+    type_text "1 2 3 4"
+    keys Enter
+    wait_for "the failure message" has_text "Graphics initialisation failed.Enter first row of matrix:"
+    quit_with_zeros
+    [[ $(cat "$WORK/err") == "matrix-plane: no graphics: $why" ]] ||
+      fail "$setup: standard error: $(cat "$WORK/err")"
+  done
+  ;;
+
+no-terminal)
+  # Neither a display nor a terminal (a session of its own, no controlling terminal): status 1
+  # and one line that says what is missing.
+  status=0
+  timeout 10 setsid -w "$PROGRAM" </dev/null >"$WORK/out" 2>"$WORK/err" || status=$?
+  ((status == 1)) || fail "status $status"
+  [[ $(cat "$WORK/err") == "matrix-plane: needs a graphical display or a terminal; found neither: no display is named (DISPLAY is not set), and there is no terminal to run in." ]] ||
+    fail "standard error: $(cat "$WORK/err")"
+  [[ ! -s $WORK/out ]] || fail "standard output: $(cat "$WORK/out")"
+  ;;
+
+interrupt-storm)
+  # SIGINT after SIGINT from the display until the program is gone, over its whole exit: still
+  # Ctrl-Break, status 255.
+  start_shell
+  start_program
+  type_text "1 2 3 4"
+  keys Enter
+  expect_display col1
+  pid=$(program_pid)
+  storms=()
+  for _ in 1 2 3 4; do
+    (for _ in $(seq 100000); do kill -INT "$pid" 2>/dev/null || exit 0; done) &
+    storms+=($!)
+  done
+  expect_exit 255
+  kill "${storms[@]}" 2>/dev/null || true
+  wait "${storms[@]}" 2>/dev/null || true
+  ;;
+
+suspend-prompt)
+  # Ctrl-Z while a line is typed; fg brings the line back with its characters, and it goes on.
+  start_shell
+  start_job
+  type_text "0 0"
+  wait_for "the echo" has_line "Enter first row of matrix: 0 0"
+  keys C-z
+  expect_stopped
+  resume_job
+  wait_for "the line typed before" last_line_is "Enter first row of matrix: 0 0"
+  keys Enter
+  wait_for "the second prompt" last_line_is "Enter 2nd row of matrix:"
+  type_text "0 0"
+  keys Enter
+  expect_exit 0
+  ;;
+
+suspend-display)
+  # Ctrl-Z during a trace gives the shell its screen back; fg shows the whole display again.
+  start_shell
+  start_job
+  type_text "1 2 3 4"
+  keys Enter
+  expect_display col1 col2
+  keys C-z
+  expect_stopped
+  resume_job
+  expect_display "1.0" "2.0" "3.0" "4.0" col1 col2
+  leave_display
+  quit_with_zeros
+  ;;
+
+stop-signals)
+  # The stop signals from outside, during a trace and at the prompt, each resumed with fg.
+  start_shell
+  start_job
+  type_text "1 2 3 4"
+  keys Enter
+  expect_display col1
+  for signal in TSTP TTIN TTOU; do
+    kill -"$signal" "$(program_pid)"
+    expect_stopped
+    resume_job
+    expect_display "1.0" "4.0" col1 col2
+  done
+  leave_display
+  type_text "0 0"
+  wait_for "the echo" has_line "Enter first row of matrix: 0 0"
+  kill -TSTP "$(program_pid)"
+  expect_stopped
+  resume_job
+  wait_for "the line typed before" last_line_is "Enter first row of matrix: 0 0"
+  keys Enter
+  type_text "0 0"
+  keys Enter
+  expect_exit 0
   ;;
 
 legible)

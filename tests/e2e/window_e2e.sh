@@ -380,6 +380,65 @@ close)
   expect_exit 255 10
   ;;
 
+latin-glyph)
+  # A Latin-1 letter typed in the window is drawn as itself: é read back from the screen is the
+  # e typed before it with a mark above.
+  setxkbmap -layout us -variant altgr-intl || fail "setxkbmap failed"
+  start_program
+  xdotool type "eé"
+  # The cells after the first prompt, at 1x: e in column 27, é in column 28, 8x16 each, 40 pixels
+  # down; rows 0..3 hold a mark, rows 4..15 the letter.
+  lit() { [ "$(convert "$SHOT_FILE" -crop "$1" +repage -format '%[fx:maxima]' info:)" != 0 ]; }
+  start=$(now_ms)
+  until take_shot && lit 8x4+224+40; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "no mark above the letter typed as é"
+    sleep 0.05
+  done
+  lit 8x12+216+44 || fail "no e before the é"
+  ! lit 8x4+216+40 || fail "a mark above the plain e"
+  convert "$SHOT_FILE" -crop 8x12+216+44 +repage "$TMP/e.png"
+  convert "$SHOT_FILE" -crop 8x12+224+44 +repage "$TMP/e-acute.png"
+  same "$TMP/e.png" "$TMP/e-acute.png" || fail "the letter under the mark is not the e"
+  ;;
+
+lost-display-*)
+  # The display goes away under the program (the X server killed, or the window's connection cut
+  # as xdotool windowkill does), at the prompt or during a trace: the program ends at once with
+  # status 1 and one line on standard error, without burning the processor on a dead connection.
+  how=${CASE#lost-display-}
+  when=${how#*-}
+  how=${how%-*}
+  start_program
+  if [ "$when" = trace ]; then
+    type_line "1 2"
+    type_line "-1 0.5"
+    wait_graphics 10
+  fi
+  # Processor time: the program's own so far, and all reaped children's (bash's times) before and
+  # after, whose difference is the program's total once it is reaped.
+  ms_of() { local m=${1%%m*} s=${1#*m}; s=${s%s}; echo $((m * 60000 + 10#${s/./})); }
+  children_ms() {
+    local user sys
+    read -r user sys < <(times | tail -n 1)
+    echo $(($(ms_of "$user") + $(ms_of "$sys")))
+  }
+  ticks=$(awk '{print $14 + $15}' "/proc/$APP_PID/stat")
+  before=$(children_ms)
+  case $how in
+  server)
+    kill "$XVFB_PID"
+    wait "$XVFB_PID" 2>/dev/null
+    XVFB_PID=
+    ;;
+  window) xdotool windowkill "$WID" || fail "xdotool windowkill failed" ;;
+  esac
+  expect_exit 1 1
+  burnt=$(($(children_ms) - before - ticks * 1000 / $(getconf CLK_TCK)))
+  [ "$burnt" -lt 300 ] || fail "$burnt ms of processor time after the display was lost"
+  [ "$(cat "$TMP/stderr.txt")" = "matrix-plane: lost the connection to the display" ] ||
+    fail "standard error: $(cat "$TMP/stderr.txt")"
+  ;;
+
 *)
   echo "unknown case $CASE"
   exit 2
