@@ -10,7 +10,7 @@ if(NOT NODE_PROGRAM OR MATRIX_PLANE_SANITIZE)
   message(STATUS "the web page's browser tests are left out (no node, or a sanitizer build)")
   return()
 endif()
-set(CANVAS_E2E_CASES displays prompts endings save link robustness firefox figures)
+set(CANVAS_E2E_CASES displays prompts endings save link served robustness firefox figures)
 foreach(case ${CANVAS_E2E_CASES})
   add_test(NAME e2e-canvas-${case}
     COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/tests/web/page_test.mjs ${case}

@@ -4,12 +4,13 @@
 //
 //   node page_test.mjs CASE --page HTML --replay REPLAY_TOOL --helper TEXT_PICTURE_HELPER
 //
-// Cases: displays prompts endings save link robustness figures firefox (and screenshot --out FILE,
+// Cases: displays prompts endings save link served robustness figures firefox (and screenshot --out FILE,
 // the README's picture). Exit status 0 when the
 // case passes, 1 when it fails, 77 when the browser it needs is not installed. Every wait is
 // bounded; the browser is closed (and its process killed by PID) on every path.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -182,7 +183,7 @@ async function closeBrowser() {
   browser = null;
 }
 
-async function openPage(fragment = '') {
+async function openPage(fragment = '', base = 'file://' + pagePath) {
   const page = await browser.newPage();
   await page.setViewport({width: 1000, height: 800});
   page.on('pageerror', error => pageErrors.push('page error: ' + error.message));
@@ -191,10 +192,11 @@ async function openPage(fragment = '') {
   });
   page.on('request', request => {
     const url = request.url();
-    if (!url.startsWith('file:') && !url.startsWith('data:') && !url.startsWith('blob:'))
+    if (!url.startsWith('file:') && !url.startsWith('data:') && !url.startsWith('blob:') &&
+        url !== base + fragment && url !== base)
       pageErrors.push('network request: ' + url);
   });
-  await page.goto('file://' + pagePath + fragment, {timeout: 30000});
+  await page.goto(base + fragment, {timeout: 30000});
   return page;
 }
 
@@ -627,6 +629,31 @@ async function firefox() {
   return 0;
 }
 
+// From a static web server (the page alone, as any server would send it): no request but the
+// page itself, and a display from a link as from disk.
+async function served() {
+  const server = http.createServer((request, response) => {
+    if (request.url !== '/matrix-plane.html') {
+      response.writeHead(404).end();
+      pageErrors.push('request to the server: ' + request.url);
+      return;
+    }
+    response.writeHead(200, {'Content-Type': 'text/html'}).end(fs.readFileSync(pagePath));
+  });
+  await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const base = `http://127.0.0.1:${server.address().port}/matrix-plane.html`;
+    const native = replay('served', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']);
+    const page = await openPage('#1,2,-1,0.5', base);
+    await keyWait(page, 'graphics', 30000);
+    samePixels(await readCanvas(page),
+               decodePng(fs.readFileSync(path.join(native, 'display-1.png'))), 0, 0,
+               'display from a web server');
+  } finally {
+    server.close();
+  }
+}
+
 // Not a test: the README's picture of the page, a display of 1 2 / -1 0.5 (--out FILE).
 async function screenshot() {
   const page = await openPage('#1,2,-1,0.5');
@@ -635,7 +662,8 @@ async function screenshot() {
   await page.screenshot({path: option('--out')});
 }
 
-const Cases = {displays, prompts, endings, save, link, robustness, figures, firefox, screenshot};
+const Cases = {displays, prompts, endings, save, link, served, robustness, figures, firefox,
+               screenshot};
 
 async function main() {
   if (!Cases[testCase]) {
