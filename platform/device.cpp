@@ -15,6 +15,9 @@ std::unique_ptr<Device> Current;
 std::string NoWindow;  // why the window device did not open, when it did not
 
 std::string WhyNoWindow() {
+#ifdef MATRIX_PLANE_NO_WINDOW
+  return "this build has no window device";
+#endif
   if (std::getenv("SDL_VIDEODRIVER")) return "no window could be opened";
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
