@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/devices/window_module.h"
 #include "platform/exit.h"
 
 namespace {
@@ -22,7 +23,11 @@ std::string WhyNoWindow() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (!x && !wayland) return "no display is named (DISPLAY is not set)";
-  return std::string("no window could be opened on the display ") + (x ? x : wayland);
+  std::string why = std::string("no window could be opened on the display ") + (x ? x : wayland);
+  // The window module or SDL missing, say.
+  if (const std::string problem = WindowDeviceProblem(); !problem.empty())
+    why += " (" + problem + ")";
+  return why;
 }
 }  // namespace
 
@@ -72,6 +77,10 @@ Device& TheDevice() {
     std::abort();
   }
   return *Current;
+}
+
+bool HaveDevice() {
+  return Current != nullptr;
 }
 
 void UseDevice(std::unique_ptr<Device> device) {

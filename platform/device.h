@@ -65,6 +65,10 @@ class Device {
 
   virtual void Beep() {}
 
+  // Text went to the process's standard output: a run-time error's line, just before the program
+  // ends. A device whose user may not see that output can show it as well.
+  virtual void ProcessOutputWritten(std::string_view text) { (void)text; }
+
   // Memory for the graphics services; a device may refuse it (the scripted device can).
   virtual bool ClaimMemory(std::size_t bytes) {
     (void)bytes;
@@ -80,6 +84,8 @@ Device& TheDevice();
 std::string NoGraphicsReason();
 void UseDevice(std::unique_ptr<Device> device);
 void CloseDevice();
+// Whether a device is in use (a message may come before the console start-up, or after the end).
+bool HaveDevice();
 
 // Unless a device is in use: opens the first that works here, the window, then the terminal the
 // program was started from. When neither can run here, says what is missing on standard error and

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/device.h"
+
 namespace {
 void (*Sink)(std::string_view) = nullptr;
 void (*DiagnosticSink)(std::string_view) = nullptr;
@@ -19,6 +21,7 @@ void WriteProcessOutput(std::string_view text) {
   }
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  if (HaveDevice()) TheDevice().ProcessOutputWritten(text);
 }
 
 void CaptureProcessOutput(void (*sink)(std::string_view text)) {

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/device.h"
@@ -54,7 +55,8 @@ struct GraphState {
 };
 
 GraphState State;
-std::string Reason;  // why the last InitGraph failed, for the user
+std::string FallbackDirectory;  // kept over StartGraphics: it is the installation's, not the run's
+std::string Reason;             // why the last InitGraph failed, for the user
 
 // Reads the driver file; the code says why it could not.
 struct DriverRead {
@@ -75,15 +77,17 @@ DriverRead ReadDriverFile(std::string_view path, const std::string& name) {
 
   std::optional<std::filesystem::path> found;
   std::string tried;
-  for (const std::string& candidate : {prefix + name, name}) {
+  std::vector<std::filesystem::path> candidates = {Resolve(prefix + name), Resolve(name)};
+  if (!FallbackDirectory.empty())
+    candidates.push_back(std::filesystem::path(FallbackDirectory) / name);
+  for (const std::filesystem::path& candidate : candidates) {
     std::error_code error;
-    const std::filesystem::path resolved = Resolve(candidate);
-    if (std::filesystem::exists(std::filesystem::status(resolved, error))) {
-      found = resolved;
+    if (std::filesystem::exists(std::filesystem::status(candidate, error))) {
+      found = candidate;
       break;
     }
     const std::string shown =
-        std::filesystem::absolute(resolved, error).lexically_normal().string();
+        std::filesystem::absolute(candidate, error).lexically_normal().string();
     if (tried.find(shown) == std::string::npos) tried += (tried.empty() ? "" : " and ") + shown;
   }
   if (!found) {
@@ -224,6 +228,10 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
     driver = code;
     WriteDiagnostic("no graphics: " + Reason);
   }
+}
+
+void SetDriverFallbackDirectory(std::string directory) {
+  FallbackDirectory = std::move(directory);
 }
 
 int16_t GraphStatus() {

@@ -15,6 +15,9 @@ constexpr int16_t GrNoLoadMem = -5;
 void StartGraphics();
 
 void InitGraph(int16_t& driver, int16_t& mode, std::string_view path);
+// Where an installed program keeps its driver file: looked in after the path and the bare name have
+// both failed, so a driver file in the current directory still wins. "" (the default) for none.
+void SetDriverFallbackDirectory(std::string directory);
 int16_t GraphStatus();
 void RestoreTextMode();
 int16_t ScreenMaxX();

@@ -1,4 +1,5 @@
-# Shared by scripts/run and scripts/test: installing what the build needs, and the build itself.
+# Shared by scripts/run, scripts/test and scripts/package: installing what the build needs, and the
+# build itself.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -6,9 +7,13 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Installs the Debian packages given that are not installed yet, with apt-get as root or through
 # sudo; otherwise names what is missing and stops.
 need_packages() {
-  local missing=()
+  local missing=() p
+  # One dpkg-query for all of them: this runs before every start of the program.
+  local installed
+  installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | grep ' install ok installed$' |
+    cut -d' ' -f1 || true)
   for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    grep -qxF -- "${p%%:*}" <<<"$installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   local apt=()
@@ -28,15 +33,22 @@ need_packages() {
   "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
+# What building and running the program needs; the tests and the packages need more.
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev zlib1g-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-apps imagemagick tmux
-  clang libclang-rt-14-dev valgrind libmpfr-dev)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xfonts-base openbox xdotool x11-apps
+  imagemagick tmux clang libclang-rt-14-dev valgrind python3 libmpfr-dev)
 
-# build DIR [cmake options...]
-build() {
+# configure DIR [cmake options...]
+configure() {
   local dir=$1
   shift
   cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+# build DIR [cmake options...]: configures and builds everything, showing the build's progress.
+build() {
+  local dir=$1
+  configure "$@"
   cmake --build "$dir" -j "$(nproc)"
 }
 

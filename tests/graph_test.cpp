@@ -76,6 +76,7 @@ class GraphTest : public ::testing::Test {
   void TearDown() override {
     CaptureProcessOutput(nullptr);
     CaptureDiagnostics(nullptr);
+    SetDriverFallbackDirectory("");
   }
 
   // A fresh device and fresh services; the driver is found in the build directory unless the
@@ -305,6 +306,41 @@ TEST_F(GraphTest, PathHandling) {
     options.Directory = dir.Path.string();
     Install(options);
     EXPECT_EQ(Init(c.Path), c.Code);
+  }
+}
+
+TEST_F(GraphTest, TheInstalledDriverDirectoryComesLast) {
+  struct Case {
+    const char* What;
+    std::vector<std::string> Drivers;  // valid driver files: "cur/..." or "inst/..."
+    std::vector<std::string> Corrupt;
+    bool Fallback;  // whether the fallback directory inst/ is set
+    int16_t Code;
+  };
+  const Case cases[] = {
+      {"only installed", {"inst/EGAVGA.BGI"}, {}, true, GrOk},
+      {"installed, not set", {"inst/EGAVGA.BGI"}, {}, false, GrFileNotFound},
+      {"the current directory wins", {"cur/EGAVGA.BGI"}, {"inst/EGAVGA.BGI"}, true, GrOk},
+      {"the path wins", {"cur/drv/EGAVGA.BGI"}, {"inst/EGAVGA.BGI"}, true, GrOk},
+      {"a corrupt file found first is not passed over",
+       {"inst/EGAVGA.BGI"},
+       {"cur/EGAVGA.BGI"},
+       true,
+       GrInvalidDriver},
+      {"corrupt installed", {}, {"inst/EGAVGA.BGI"}, true, GrInvalidDriver},
+      {"nowhere", {"inst/other/EGAVGA.BGI"}, {}, true, GrFileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempDir dir;
+    fs::create_directories(dir.Path / "cur");
+    for (const std::string& name : c.Drivers) dir.WriteDriver(name);
+    for (const std::string& name : c.Corrupt) dir.Write(name, {1, 2, 3});
+    ScriptedOptions options;
+    options.Directory = (dir.Path / "cur").string();
+    Install(options);
+    SetDriverFallbackDirectory(c.Fallback ? (dir.Path / "inst").string() : "");
+    EXPECT_EQ(Init("drv"), c.Code);
   }
 }
 

@@ -2,6 +2,7 @@
 // have seen. See docs/replay.md.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,12 +12,15 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/program.h"
 #include "platform/console.h"
 #include "platform/device.h"
 #include "platform/devices/scripted.h"
 #include "platform/exit.h"
+#include "platform/graph.h"
+#include "platform/install_paths.h"
 #include "platform/png.h"
 #include "platform/screen.h"
 #include "platform/utf8.h"
@@ -39,7 +43,7 @@ void Capture(std::string_view text) {
 [[noreturn]] void Usage(const std::string& problem) {
   std::cerr << "matrix-plane-replay: " << problem << "\n"
             << "usage: matrix-plane-replay [--start HH:MM:SS.CC] [--adapter none] "
-               "[--driver-dir DIR] --keys FILE --out DIR\n";
+               "[--driver-dir DIR] [--icon SIZE]... --keys FILE --out DIR\n";
   std::exit(2);
 }
 
@@ -170,6 +174,29 @@ void WriteFile(const fs::path& path, const std::string& content) {
   if (!out) std::cerr << "matrix-plane-replay: cannot write " << path << "\n";
 }
 
+// A square icon of size x size from the middle of a display: the central square of half its
+// height, each icon pixel the brightest colour index of the screen pixels it covers, so that lines
+// one pixel wide stay lines at any size.
+std::vector<uint8_t> IconPixels(const Screen& screen, int size) {
+  const int side = screen.Height / 2;
+  const int left = (screen.Width - side) / 2, top = (screen.Height - side) / 2;
+  std::vector<uint8_t> icon(static_cast<std::size_t>(size) * static_cast<std::size_t>(size), 0);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) {
+      uint8_t brightest = 0;
+      for (int sy = y * side / size; sy < std::max((y + 1) * side / size, y * side / size + 1);
+           ++sy)
+        for (int sx = x * side / size; sx < std::max((x + 1) * side / size, x * side / size + 1);
+             ++sx)
+          brightest = std::max(
+              brightest,
+              screen.Pixels[static_cast<std::size_t>((top + sy) * screen.Width + left + sx)]);
+      icon[static_cast<std::size_t>(y * size + x)] = brightest;
+    }
+  }
+  return icon;
+}
+
 fs::path OwnDirectory() {
 #ifdef __EMSCRIPTEN__
   // Under Node /proc/self/exe is Node itself: the tool's own directory is that of its .js file.
@@ -186,6 +213,7 @@ fs::path OwnDirectory() {
 int main(int argc, char** argv) {
   ScriptedOptions options;
   std::string keys, out, driver_dir;
+  std::vector<int> icon_sizes;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -201,6 +229,13 @@ int main(int argc, char** argv) {
       options.NoAdapter = true;
     } else if (arg == "--driver-dir") {
       driver_dir = value();
+    } else if (arg == "--icon") {
+      const std::string size = value();
+      char* stop = nullptr;
+      const long pixels = std::strtol(size.c_str(), &stop, 10);
+      if (size.empty() || *stop != '\0' || pixels < 16 || pixels > 1024)
+        Usage("--icon takes a size of 16 to 1024 pixels");
+      icon_sizes.push_back(static_cast<int>(pixels));
     } else if (arg == "--keys") {
       keys = value();
     } else if (arg == "--out") {
@@ -211,6 +246,8 @@ int main(int argc, char** argv) {
   }
   if (keys.empty() || out.empty()) Usage("--keys and --out are required");
   options.Directory = fs::absolute(driver_dir.empty() ? OwnDirectory() : fs::path(driver_dir));
+  // Installed, the driver is not beside the tool; a --driver-dir given is the only place looked in.
+  if (driver_dir.empty()) SetDriverFallbackDirectory(InstalledDataDirectory());
 
   std::error_code error;
   fs::create_directories(out, error);
@@ -222,6 +259,11 @@ int main(int argc, char** argv) {
 
   int displays = 0;
   device.OnGraphicsWait = [&](const Screen& screen) {
+    for (int size : icon_sizes) {
+      const fs::path file = fs::path(out) / ("icon-" + std::to_string(size) + ".png");
+      if (!WritePng(file.string(), size, size, IconPixels(screen, size).data(), screen.Palette))
+        std::cerr << "matrix-plane-replay: cannot write " << file << "\n";
+    }
     fs::path file = fs::path(out) / ("display-" + std::to_string(++displays) + ".png");
     if (!WritePng(file.string(), screen.Width, screen.Height, screen.Pixels.data(), screen.Palette))
       std::cerr << "matrix-plane-replay: cannot write " << file << "\n";

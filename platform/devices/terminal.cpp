@@ -36,6 +36,8 @@ volatile sig_atomic_t AlternateActive = 0;  // the alternate screen is showing
 volatile sig_atomic_t PlainTerminal = 0;    // no escape sequences (TERM unset or dumb)
 volatile sig_atomic_t BreakPending = 0;
 volatile sig_atomic_t ResizePending = 0;
+// The cursor is at the start of a fresh line on the normal screen (the last code sent was LF).
+volatile sig_atomic_t AtLineStart = 1;
 volatile sig_atomic_t ContinuePending = 0;  // resumed after a stop: take the terminal back
 volatile sig_atomic_t Stops = 0;            // bumped by every stop
 sigset_t HandlerMask;  // blocked while one of the handlers runs, so that none cuts into another
@@ -75,8 +77,16 @@ void RestoreTerminal() {
   tcsetattr(TtyFd, TCSADRAIN, &SavedModes);
 }
 
+// However the program ends, the shell's prompt then starts on a line of its own.
+void EndLine() {
+  if (AtLineStart || TtyFd < 0) return;
+  AtLineStart = 1;
+  WriteLiteral(TtyFd, "\r\n");
+}
+
 void RestoreAtExit() {
   RestoreTerminal();
+  EndLine();
 }
 
 void Wake() {
@@ -105,6 +115,7 @@ void OnContinue(int) {
 // installed with SA_RESETHAND, so the re-raised signal is delivered as default on return).
 void OnFatal(int signal) {
   RestoreTerminal();
+  EndLine();
   raise(signal);
 }
 
@@ -239,7 +250,9 @@ TerminalDevice::~TerminalDevice() {
     Out.clear();
     AppendTextOutput(HeldText, PreviousCode, !PlainTerminal, Out);
     Send(Out);
+    AtLineStart = PreviousCode == '\n';
   }
+  EndLine();
   for (auto it = SavedActions.rbegin(); it != SavedActions.rend(); ++it)
     sigaction(it->Signal, &it->Action, nullptr);
   SavedActions.clear();
@@ -329,6 +342,7 @@ void TerminalDevice::TextWritten(std::string_view bytes) {
   Out.clear();
   AppendTextOutput(bytes, PreviousCode, !PlainTerminal, Out);
   Send(Out);
+  AtLineStart = PreviousCode == '\n';
 }
 
 void TerminalDevice::TextCleared() {
@@ -341,6 +355,7 @@ void TerminalDevice::TextCleared() {
     Send("\x1b[H\x1b[2J");
   }
   PreviousCode = '\n';
+  AtLineStart = 1;
 }
 
 void TerminalDevice::ModeChanged(bool graphics) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/device.h"
+#include "platform/devices/window_module.h"
 #include "platform/devices/window_render.h"
 #include "platform/driver.h"
 #include "platform/keys.h"
@@ -41,6 +42,8 @@ constexpr int AreaHeight = WindowAreaHeight;
 constexpr int MaxWaitMs = 1000;
 // Room left around the initial window for its frame and the desktop's panels.
 constexpr int ScreenMargin = 64;
+// How long the title shows a passing message (the screenshot's file name).
+constexpr int64_t TitleMessageMs = 2000;
 
 bool SamePalette(const std::array<Rgb, 16>& a, const std::array<Rgb, 16>& b) {
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -67,6 +70,7 @@ class WindowDevice final : public Device {
   void WaitInput(int64_t timeoutMs, InputSink& sink) override;
   // No sound device is opened for one beep; the window asks for attention instead.
   void Beep() override { SDL_FlashWindow(Window, SDL_FLASH_BRIEFLY); }
+  void ProcessOutputWritten(std::string_view text) override;
 
  private:
   bool SurfaceChanged();
@@ -76,6 +80,8 @@ class WindowDevice final : public Device {
   void Handle(const SDL_Event& event, InputSink& sink, bool& delivered);
   void HandleKey(const SDL_KeyboardEvent& key, InputSink& sink, bool& delivered);
   void SaveScreenshot();
+  void ShowTitleFor(const std::string& text, int64_t ms);
+  void ToggleFullScreen();
 
   SDL_Window* Window;
 
@@ -95,6 +101,7 @@ class WindowDevice final : public Device {
   bool NeedRedraw = false;  // the window was resized: lay out and draw everything again
   bool NeedUpdate = false;  // the window was uncovered: send the surface again
   bool DropText = false;    // the text of the key just pressed is not typed text
+  int64_t TitleUntil = 0;   // when a passing message in the title gives way to the name again
   std::vector<PixelRect> Changed;
   std::vector<SDL_Rect> Sent;
 };
@@ -228,6 +235,14 @@ void WindowDevice::HandleKey(const SDL_KeyboardEvent& key, InputSink& sink, bool
     SaveScreenshot();
     return;
   }
+  // Full screen for a projector, and back; the program never sees these keys.
+  const SDL_Scancode code = key.keysym.scancode;
+  if (code == SDL_SCANCODE_F11 ||
+      ((key.keysym.mod & KMOD_ALT) &&
+       (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER))) {
+    if (!key.repeat) ToggleFullScreen();
+    return;
+  }
   const unsigned mod = key.keysym.mod;
   WindowKeyPress press;
   press.Usage = key.keysym.scancode;
@@ -304,9 +319,15 @@ void WindowDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
       NeedUpdate = false;
       if (Surface) SDL_UpdateWindowSurface(Window);
     }
-    const int64_t left = limit - (NowMs() - start);
+    if (TitleUntil != 0 && NowMs() >= TitleUntil) {
+      TitleUntil = 0;
+      SDL_SetWindowTitle(Window, "matrix-plane");
+    }
+    int64_t left = limit - (NowMs() - start);
     if (delivered || left <= 0) return;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(left))) Handle(event, sink, delivered);
+    if (TitleUntil != 0) left = std::min(left, TitleUntil - NowMs());
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(left, 1))))
+      Handle(event, sink, delivered);
   }
 }
 
@@ -339,9 +360,35 @@ void WindowDevice::SaveScreenshot() {
       std::fprintf(stderr, "matrix-plane: cannot write the screenshot %s: %s\n", name.c_str(),
                    std::strerror(errno));
       if (file >= 0) unlink(name.c_str());
+      return;
     }
+    // A sign that it worked, where the user looks.
+    ShowTitleFor("matrix-plane: saved " + name, TitleMessageMs);
     return;
   }
+}
+
+void WindowDevice::ShowTitleFor(const std::string& text, int64_t ms) {
+  SDL_SetWindowTitle(Window, text.c_str());
+  TitleUntil = NowMs() + ms;
+}
+
+// Full screen at the desktop's own size: the picture keeps its 4:3 shape at a whole scale, with
+// black bars, as in a window.
+void WindowDevice::ToggleFullScreen() {
+  const bool full =
+      (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  NeedRedraw = true;
+}
+
+// Started from a launcher, standard output goes nowhere anybody reads: the message is shown in a
+// box too, before the program ends.
+void WindowDevice::ProcessOutputWritten(std::string_view text) {
+  if (isatty(STDOUT_FILENO)) return;
+  std::string message(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "matrix-plane", message.c_str(), Window);
 }
 
 // Losing the display (the X server gone, the connection killed) ends the program at once. Xlib's
@@ -375,9 +422,7 @@ int InitialScale() {
   return scale;
 }
 
-}  // namespace
-
-std::unique_ptr<Device> OpenWindowDevice() {
+std::unique_ptr<Device> OpenSdlWindow() {
   // With no display named SDL is not asked at all: its probes take time, and on a text console its
   // KMSDRM driver would take the screen from the terminal, which the terminal device serves.
   const bool x = std::getenv("DISPLAY") != nullptr;
@@ -424,4 +469,13 @@ std::unique_ptr<Device> OpenWindowDevice() {
   SDL_StartTextInput();
   if (std::strcmp(driver, "x11") == 0) EndOnDisplayLoss();
   return std::make_unique<WindowDevice>(window);
+}
+
+}  // namespace
+
+// The module's entry point (platform/devices/window_module.h).
+extern "C" Device* MatrixPlaneOpenWindow(std::string* problem) {
+  std::unique_ptr<Device> device = OpenSdlWindow();
+  if (!device && problem) *problem = SDL_GetError();
+  return device.release();
 }

@@ -321,6 +321,39 @@ fatal-signals)
   done
   ;;
 
+line-end)
+  # However the program ends, what comes after it (here the shell's "Terminated") starts on a
+  # line of its own: after a signal at a prompt, during a display, and after Ctrl-C.
+  start_shell
+  for how in TERM-prompt TERM-display HUP-prompt break; do
+    type_text "clear"
+    keys Enter
+    wait_for "a clear pane" has_line '$'
+    start_program
+    type_text "1"
+    wait_for "the typed text" has_text "Enter first row of matrix: 1"
+    last="Enter first row of matrix: 1"
+    case $how in
+    *-display)
+      type_text " 2 3 4"
+      keys Enter
+      expect_display col1
+      last="Enter 2nd row of matrix:"
+      ;;
+    esac
+    case $how in
+    break)
+      keys C-c
+      last="Enter first row of matrix: 1^C"
+      ;;
+    *) kill -"${how%-*}" "$(program_pid)" ;;
+    esac
+    wait_for "the status ($how)" ends_with_status \
+      "$(case $how in break) echo 255 ;; *) echo $((128 + $(kill -l "${how%-*}"))) ;; esac)"
+    has_line "$last" || fail "the program's last line '$last' was not ended ($how)"
+  done
+  ;;
+
 resize)
   start_shell
   start_program
@@ -380,7 +413,9 @@ reasons)
       ;;
     driver)
       dir=$WORK
-      why="no graphics driver file EGAVGA.BGI (looked for $WORK/EGAVGA.BGI)"
+      # The current folder, then the installed data folder relative to the executable.
+      installed=$(realpath -m "$(dirname "$PROGRAM")/../share/matrix-plane/EGAVGA.BGI")
+      why="no graphics driver file EGAVGA.BGI (looked for $WORK/EGAVGA.BGI and $installed)"
       ;;
     esac
     type_text "clear; cd '$dir'"

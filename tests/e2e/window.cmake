@@ -17,7 +17,8 @@ target_link_libraries(window-e2e-helper PRIVATE platform PkgConfig::X11)
 
 set(WINDOW_E2E_CASES prompt display stop error keys hurry-and-screenshot resize break-prompt
     break-display close lost-display-server-prompt lost-display-server-trace
-    lost-display-window-prompt lost-display-window-trace latin-glyph small)
+    lost-display-window-prompt lost-display-window-trace latin-glyph small full-screen-keys
+    terminal-option missing-module full-screen)
 foreach(case ${WINDOW_E2E_CASES})
   add_test(NAME window-e2e-${case}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_e2e.sh ${case} ${CMAKE_BINARY_DIR}

@@ -34,13 +34,14 @@ done
 TMP=$(mktemp -d)
 XVFB_PID=
 APP_PID=
+WM_PID=
 WID=
 SHOT=0
 SHOT_FILE=
 
 cleanup() {
   local pid
-  for pid in $APP_PID $XVFB_PID; do
+  for pid in $APP_PID $WM_PID $XVFB_PID; do
     if kill -0 "$pid" 2>/dev/null; then
       kill "$pid" 2>/dev/null
       # Give it a moment to go, then make sure.
@@ -171,6 +172,7 @@ PROMPT_COLUMN=${#PROMPT}
 
 case $CASE in
 resize) start_xvfb 1400x1100 ;;
+full-screen) start_xvfb 1280x1024 ;;
 *) start_xvfb ;;
 esac
 
@@ -214,9 +216,23 @@ stop)
   ;;
 
 error)
-  # A malformed number: run-time error 106, its line on standard output.
+  # A malformed number: run-time error 106, its line on standard output. Standard output is not a
+  # terminal here (as when started from a launcher), so the line is also shown in a message box,
+  # and the program ends only once the box is dismissed.
   start_program
+  before=$(xdotool search --onlyvisible --class '' | sort)
   type_line "1 x2"
+  start=$(now_ms)
+  box=
+  while [ -z "$box" ]; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "no message box appeared"
+    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended without a message box"
+    sleep 0.05
+    box=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --class '' | sort) | head -n 1)
+  done
+  sleep 0.5
+  kill -0 "$APP_PID" 2>/dev/null || fail "the program did not wait for the message box"
+  xdotool windowfocus --sync "$box" && xdotool key Return || fail "cannot dismiss the box"
   expect_exit 106 10
   grep -q '^Runtime error 106 at [0-9A-F]\{4\}:[0-9A-F]\{4\}\.' "$TMP/stdout.txt" ||
     fail "no run-time error line on standard output: $(cat "$TMP/stdout.txt")"
@@ -261,6 +277,16 @@ hurry-and-screenshot)
   start_program "$TMP/work"
   wait_picture "$TMP/hurried/text.png" 10
   xdotool key Print
+  # The saved file's name shows in the title for a moment, then the title is the name again.
+  start=$(now_ms)
+  until [[ $(xdotool getwindowname "$WID") =~ ^matrix-plane:\ saved\ matrix-plane-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$ ]]; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "title after PrintScreen: $(xdotool getwindowname "$WID")"
+    sleep 0.05
+  done
+  until [ "$(xdotool getwindowname "$WID")" = matrix-plane ]; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "the title stays $(xdotool getwindowname "$WID")"
+    sleep 0.05
+  done
   type_line "1 2"
   type_line "-1 0.5"
   wait_graphics 10
@@ -295,6 +321,99 @@ hurry-and-screenshot)
   # typed now would stand at the next prompt.
   xdotool key y
   wait_picture "$TMP/hurried/text.png" 10
+  ;;
+
+terminal-option)
+  # --terminal runs in the terminal although a display is reachable: the whole session on a
+  # pseudo-terminal, SDL and X11 never loaded, and no window.
+  /usr/bin/python3 "$HERE/pty_session.py" --keep-display --cwd "$BUILD" "$PROGRAM" --terminal ||
+    fail "the session in the terminal failed"
+  [ -z "$(xdotool search --onlyvisible --name '^matrix-plane$' 2>/dev/null)" ] ||
+    fail "a window appeared"
+  ;;
+
+missing-module)
+  # Without its window module, or without SDL, the program runs in the terminal although a display
+  # is reachable; --window says why not, with status 1.
+  mkdir "$TMP/alone"
+  cp "$PROGRAM" "$BUILD/EGAVGA.BGI" "$TMP/alone/"
+  /usr/bin/python3 "$HERE/pty_session.py" --keep-display --cwd "$TMP/alone" "$TMP/alone/matrix-plane" ||
+    fail "without the module: the session in the terminal failed"
+  "$TMP/alone/matrix-plane" --window >"$TMP/out" 2>&1 && fail "--window without the module succeeded"
+  grep -q "^matrix-plane: cannot open a window: the window module matrix-plane-window.so is not installed$" \
+    "$TMP/out" || fail "--window without the module: $(cat "$TMP/out")"
+  # SDL missing: its library hidden in a private mount namespace (root only).
+  sdl=$(ldconfig -p | sed -n 's/.*libSDL2-2.0.so.0 (libc6,x86-64) => //p' | head -n 1)
+  if [ -n "$sdl" ] && unshare -m true 2>/dev/null; then
+    unshare -m --propagation private bash -c "mount --bind /dev/null '$(realpath "$sdl")' &&
+      exec /usr/bin/python3 '$HERE/pty_session.py' --keep-display --cwd '$BUILD' '$PROGRAM'" ||
+      fail "without SDL: the session in the terminal failed"
+    unshare -m --propagation private bash -c "mount --bind /dev/null '$(realpath "$sdl")' &&
+      exec '$PROGRAM' --window" >"$TMP/out" 2>&1 && fail "--window without SDL succeeded"
+    grep -q "^matrix-plane: cannot open a window: .*libSDL2" "$TMP/out" ||
+      fail "--window without SDL: $(cat "$TMP/out")"
+  fi
+  ;;
+
+full-screen)
+  # Under a window manager (openbox), F11 fills the screen with the picture at a whole scale: 2x
+  # on 1280x1024, that is 1280x960 with black bars of 32 rows above and below; Alt+Enter gives
+  # the window back at its size.
+  command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
+  openbox --sm-disable >"$TMP/openbox.log" 2>&1 &
+  WM_PID=$!
+  start=$(now_ms)
+  until xdotool get_desktop >/dev/null 2>&1; do
+    [ $(($(now_ms) - start)) -lt 10000 ] || fail "the window manager did not start"
+    sleep 0.05
+  done
+  wait_size() {
+    local start
+    start=$(now_ms)
+    until [ "$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')" = "$1" ]; do
+      [ $(($(now_ms) - start)) -lt 10000 ] ||
+        fail "window size $(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p'), expected $1"
+      sleep 0.05
+    done
+  }
+  replay full 'text 1 2\r' 'text -1 0.5\r' '@0.5 text x' 'text y'
+  start_program
+  type_line "1 2"
+  type_line "-1 0.5"
+  wait_graphics 10
+  xdotool key x
+  wait_picture "$TMP/full/display-1.png" 10
+  xdotool key F11
+  wait_size 1280x1024
+  wait_picture "$TMP/full/display-1.png" 10 1280x960+0+32 50%
+  for bar in 1280x32+0+0 1280x32+0+992; do
+    [ "$(convert "$SHOT_FILE" -crop "$bar" -format '%[fx:maxima]' info:)" = 0 ] ||
+      fail "the bar $bar is not black"
+  done
+  xdotool key alt+Return
+  wait_size 640x480
+  wait_picture "$TMP/full/display-1.png" 10
+  xdotool key y
+  type_line "0 0 0 0"
+  expect_exit 0 10
+  ;;
+
+full-screen-keys)
+  # F11 and Alt+Enter switch to full screen and back; the program does not see them. Seen at the
+  # final wait, the first would leave the display, and the y typed next would stand at the prompt
+  # before the four zeros: run-time error 106 instead of status 0. (Without a window manager, as
+  # here, the window itself does not change size.)
+  replay full 'text 1 2\r' 'text -1 0.5\r' '@0.5 text x' 'text y'
+  start_program
+  type_line "1 2"
+  type_line "-1 0.5"
+  wait_graphics 10
+  xdotool key x
+  wait_picture "$TMP/full/display-1.png" 10
+  xdotool key F11 F11 alt+Return alt+Return
+  xdotool key y
+  type_line "0 0 0 0"
+  expect_exit 0 10
   ;;
 
 resize)
