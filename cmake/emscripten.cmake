@@ -35,7 +35,7 @@ target_compile_options(zlib PRIVATE -w)
 add_compile_options(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)
 
 file(GLOB PLATFORM_SOURCES CONFIGURE_DEPENDS platform/*.cpp platform/devices/*.cpp)
-list(FILTER PLATFORM_SOURCES EXCLUDE REGEX ".*/devices/(window|terminal.*|canvas)\\.cpp$")
+list(FILTER PLATFORM_SOURCES EXCLUDE REGEX ".*/(devices/(window|terminal.*|canvas)|window_loader)\\.cpp$")
 add_library(platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(platform PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(platform PUBLIC zlib)
