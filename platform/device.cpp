@@ -16,9 +16,6 @@ std::unique_ptr<Device> Current;
 std::string NoWindow;  // why the window device did not open, when it did not
 
 std::string WhyNoWindow() {
-#ifdef MATRIX_PLANE_NO_WINDOW
-  return "this build has no window device";
-#endif
   if (std::getenv("SDL_VIDEODRIVER")) return "no window could be opened";
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -46,13 +43,6 @@ int32_t Device::LocalTimeOfDay() {
   return ((local.tm_hour * 60 + local.tm_min) * 60 + second) * 100 +
          static_cast<int32_t>(now.tv_nsec / 10000000);
 }
-
-#ifdef MATRIX_PLANE_NO_WINDOW
-// Built without the window device: there is never a window to open.
-std::unique_ptr<Device> OpenWindowDevice() {
-  return nullptr;
-}
-#endif
 
 void OpenDefaultDevice() {
   if (Current) return;
