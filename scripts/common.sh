@@ -64,3 +64,64 @@ need_arm64_architecture() {
   "${sudo[@]}" dpkg --add-architecture arm64
   "${sudo[@]}" apt-get update -qq >/dev/null || true
 }
+
+# ---- WebAssembly builds (the replay tool under Node, the web page) ----
+WASM_PACKAGES=(emscripten dpkg-dev)
+
+# The folder holding Debian's zlib source, unpacked: the version the native build links, so that
+# the WebAssembly build compresses PNGs byte for byte as the native one (Emscripten's own zlib port
+# would need the internet). apt-get works from lists of its own here, so the system's stay as they
+# are.
+ZLIB_SOURCE_DIR="$ROOT/build-deps/zlib"
+fetch_zlib_source() {
+  local version
+  version=$(dpkg-query -W -f='${source:Version}' "zlib1g-dev:$(dpkg --print-architecture)")
+  if [ -f "$ZLIB_SOURCE_DIR/deflate.c" ] && [ "$(cat "$ZLIB_SOURCE_DIR/.version" 2>/dev/null)" = "$version" ]; then
+    return 0
+  fi
+  local work="$ROOT/build-deps/apt"
+  rm -rf "$work" "$ZLIB_SOURCE_DIR"
+  mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/src"
+  local sources=/etc/apt/sources.list.d/debian.sources
+  if [ -f "$sources" ]; then
+    sed 's/^Types:.*/Types: deb-src/' "$sources" >"$work/sources.sources"
+    : >"$work/sources.list"
+  else
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$work/sources.list"
+  fi
+  local options=(-o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts="$work"
+    -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache" -o APT::Sandbox::User=root)
+  local apt=(apt-get -qq "${options[@]}")
+  "${apt[@]}" update >/dev/null
+  # A security update's source may be missing from a mirror; the release's source of the same
+  # upstream version is then the nearest (CI compares the PNG bytes either way).
+  if ! (cd "$work/src" && "${apt[@]}" source "zlib=$version" >/dev/null 2>&1); then
+    local upstream=${version#*:} other
+    upstream=${upstream%-*}
+    for other in $(apt-cache "${options[@]}" showsrc zlib 2>/dev/null | sed -n 's/^Version: //p' | sort -ru); do
+      [ "$other" != "$version" ] && [[ $other == *:"$upstream"-* ]] || continue
+      rm -rf "$work/src" && mkdir -p "$work/src"
+      (cd "$work/src" && "${apt[@]}" source "zlib=$other" >/dev/null 2>&1) && break
+    done
+    if [ ! -d "$work/src/zlib-$upstream" ]; then
+      echo "could not fetch Debian's zlib source $version (nor another of upstream $upstream)" >&2
+      exit 1
+    fi
+    echo "zlib: the source of $version is not on the mirror; using $(cd "$work/src" &&
+      ls zlib_*.dsc)" >&2
+  fi
+  mv "$work/src/zlib-"*/ "$ZLIB_SOURCE_DIR"
+  echo "$version" >"$ZLIB_SOURCE_DIR/.version"
+  rm -rf "$work"
+}
+
+# wasm_build DIR: the Emscripten build of the project (the web page and the replay tool for Node).
+wasm_build() {
+  local dir=$1
+  need_packages "${WASM_PACKAGES[@]}"
+  # Debian's nodejs does not install over a Node that is already there.
+  command -v node >/dev/null 2>&1 || need_packages nodejs
+  fetch_zlib_source
+  emcmake cmake -S "$ROOT" -B "$dir" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}

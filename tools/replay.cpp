@@ -30,6 +30,12 @@
 
 namespace fs = std::filesystem;
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The directory of the running .js file, in memory from malloc.
+EM_JS(char*, ScriptDirectory, (), { return allocateUTF8(__dirname); });
+#endif
+
 namespace {
 
 std::string ProcessOutput;
@@ -238,6 +244,11 @@ std::vector<uint8_t> IconPixels(const Screen& screen, int size) {
 }
 
 fs::path OwnDirectory() {
+#ifdef __EMSCRIPTEN__
+  // Under Node /proc/self/exe is Node itself: the tool's own directory is that of its .js file.
+  std::unique_ptr<char, decltype(&std::free)> script(ScriptDirectory(), &std::free);
+  if (script) return fs::path(script.get());
+#endif
   std::error_code error;
   fs::path self = fs::read_symlink("/proc/self/exe", error);
   return error ? fs::current_path() : self.parent_path();

@@ -2,9 +2,9 @@
 // m * 2^e, so a negative e needs at most 64 fraction bits (anything finer rounds to 0.0) and a
 // non-negative e is a whole number, expanded here in base 10^9. Rounding is done on those exact
 // digits, halves away from zero, which printf's rounding (halves to even) would not give.
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -68,7 +68,8 @@ std::string FullText(double entry) {
   if (std::isnan(entry)) return "NaN";
   if (std::isinf(entry)) return sign + "Inf";
 
-  const auto bits = std::bit_cast<uint64_t>(entry);
+  uint64_t bits;  // std::bit_cast is missing from some standard libraries (Emscripten's)
+  std::memcpy(&bits, &entry, sizeof bits);
   const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
   const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
   const uint64_t m = biased == 0 ? fraction : fraction | (uint64_t{1} << 52);
