@@ -39,19 +39,10 @@ list(FILTER PLATFORM_SOURCES EXCLUDE REGEX ".*/(devices/(window|terminal.*|canva
 add_library(platform STATIC ${PLATFORM_SOURCES})
 target_include_directories(platform PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(platform PUBLIC zlib)
+# No giflib for WebAssembly: the replay tool says it cannot write GIF.
+target_sources(platform PRIVATE platform/gif/no_gif.cpp)
 
-file(GLOB STOPWATCH_SOURCES CONFIGURE_DEPENDS stopwatch/*.cpp)
-add_library(stopwatch STATIC ${STOPWATCH_SOURCES})
-target_link_libraries(stopwatch PUBLIC platform)
-
-file(GLOB VISUAL_SOURCES CONFIGURE_DEPENDS visual/*.cpp)
-add_library(visual STATIC ${VISUAL_SOURCES})
-target_link_libraries(visual PUBLIC stopwatch platform)
-
-file(GLOB APP_SOURCES CONFIGURE_DEPENDS app/*.cpp)
-list(FILTER APP_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
-add_library(app STATIC ${APP_SOURCES})
-target_link_libraries(app PUBLIC visual stopwatch platform)
+include(cmake/layers.cmake)
 
 # Node programs on the real file system, ending with their exit status.
 set(NODE_TOOL_OPTIONS -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node)

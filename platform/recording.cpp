@@ -7,12 +7,6 @@
 
 namespace {
 
-bool SamePalette(const std::array<Rgb, 16>& a, const std::array<Rgb, 16>& b) {
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].R != b[i].R || a[i].G != b[i].G || a[i].B != b[i].B) return false;
-  return true;
-}
-
 // Deflated, a change of the trace is a few dozen bytes and the first picture a few kilobytes,
 // where as raw indices they would take a megabyte for one display.
 std::vector<uint8_t> Pack(const std::vector<uint8_t>& raw) {
@@ -56,7 +50,7 @@ void RecordPicture(Recording& recording, int64_t atMs, int width, int height, co
   const auto w = static_cast<std::size_t>(width);
   const std::size_t size = w * static_cast<std::size_t>(height);
   if (recording.Changes.empty() || width != recording.Width || height != recording.Height ||
-      !SamePalette(palette, recording.Palette)) {
+      palette != recording.Palette) {
     ClearRecording(recording);
     recording.Width = width;
     recording.Height = height;

@@ -12,6 +12,7 @@ constexpr int TextRows = 25;
 
 struct Rgb {
   uint8_t R, G, B;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
 // A DrawText call, kept so that a device whose pixels are too coarse for 8x8 glyphs can show the

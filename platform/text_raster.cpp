@@ -1,5 +1,6 @@
 #include "platform/text_raster.h"
 
+#include "platform/driver.h"
 #include "platform/font.h"
 
 namespace {
@@ -26,4 +27,12 @@ void RasterText(const Screen& screen, std::vector<uint8_t>& frame, bool cursor) 
       }
     }
   }
+}
+
+ShownPicture PictureToShow(const Screen& screen, std::vector<uint8_t>& textFrame) {
+  if (screen.Graphics && screen.Width > 0 && screen.Height > 0 &&
+      screen.Pixels.size() == static_cast<std::size_t>(screen.Width * screen.Height))
+    return {screen.Pixels.data(), screen.Width, screen.Height, &screen.Palette};
+  RasterText(screen, textFrame);
+  return {textFrame.data(), TextFrameWidth, TextFrameHeight, &StandardPalette};
 }

@@ -3,6 +3,7 @@
 // draw the text screen with it, and so can image export.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -17,3 +18,12 @@ constexpr int TextFrameHeight = TextRows * TextCellHeight;   // 400
 // the cursor as the two bottom lines of its cell when cursor is set. The colours are indices into
 // StandardPalette (platform/driver.h).
 void RasterText(const Screen& screen, std::vector<uint8_t>& frame, bool cursor = true);
+
+// What a device that shows pixels puts up: the graphics frame while graphics is showing, else the
+// text screen drawn into textFrame (in the standard palette).
+struct ShownPicture {
+  const uint8_t* Pixels;
+  int Width, Height;
+  const std::array<Rgb, 16>* Palette;
+};
+ShownPicture PictureToShow(const Screen& screen, std::vector<uint8_t>& textFrame);

@@ -193,12 +193,6 @@ class CanvasDevice final : public Device {
 
 CanvasDevice* Canvas = nullptr;
 
-bool SamePalette(const std::array<Rgb, 16>& a, const std::array<Rgb, 16>& b) {
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].R != b[i].R || a[i].G != b[i].G || a[i].B != b[i].B) return false;
-  return true;
-}
-
 // The first index where a and b differ, or count when they are the same.
 int FirstDifference(const uint8_t* a, const uint8_t* b, int count) {
   int i = 0;
@@ -229,22 +223,10 @@ void CanvasDevice::Send(int x, int y, int width, int height) {
 }
 
 void CanvasDevice::Present(const Screen& screen) {
-  const uint8_t* source;
-  int width, height;
-  const std::array<Rgb, 16>* palette;
-  if (screen.Graphics && screen.Width > 0 && screen.Height > 0 &&
-      screen.Pixels.size() == static_cast<std::size_t>(screen.Width * screen.Height)) {
-    source = screen.Pixels.data();
-    width = screen.Width;
-    height = screen.Height;
-    palette = &screen.Palette;
-  } else {
-    RasterText(screen, TextFrame);
-    source = TextFrame.data();
-    width = TextFrameWidth;
-    height = TextFrameHeight;
-    palette = &StandardPalette;
-  }
+  const ShownPicture shown = PictureToShow(screen, TextFrame);
+  const uint8_t* source = shown.Pixels;
+  const int width = shown.Width, height = shown.Height;
+  const std::array<Rgb, 16>* palette = shown.Palette;
   Mirror(screen);
 
   const int areaWidth = std::max(AreaWidth, width);
@@ -252,7 +234,7 @@ void CanvasDevice::Present(const Screen& screen) {
   const int x0 = (areaWidth - width) / 2;
   const int y0 = (areaHeight - height) / 2;
   if (areaWidth != Width || areaHeight != Height || x0 != PictureX || y0 != PictureY ||
-      width != PictureWidth || height != PictureHeight || !SamePalette(*palette, Palette)) {
+      width != PictureWidth || height != PictureHeight || *palette != Palette) {
     Width = areaWidth;
     Height = areaHeight;
     PictureX = x0;

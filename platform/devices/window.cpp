@@ -47,12 +47,6 @@ constexpr int ScreenMargin = 64;
 // How long the title shows a passing message (the screenshot's file name).
 constexpr int64_t TitleMessageMs = 2000;
 
-bool SamePalette(const std::array<Rgb, 16>& a, const std::array<Rgb, 16>& b) {
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i].R != b[i].R || a[i].G != b[i].G || a[i].B != b[i].B) return false;
-  return true;
-}
-
 // SDL's scan codes are the USB HID keyboard usages the key mapping is written in.
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_0 == 39 && SDL_SCANCODE_F1 == 58 &&
               SDL_SCANCODE_PAUSE == 72 && SDL_SCANCODE_UP == 82 && SDL_SCANCODE_KP_PERIOD == 99);
@@ -193,27 +187,14 @@ void WindowDevice::RedrawAll() {
 
 void WindowDevice::Present(const Screen& screen) {
   if (GifSupported()) RecordPresent(Shown, NowMs(), screen);
-  const uint8_t* source;
-  int width, height;
-  const std::array<Rgb, 16>* palette;
-  if (screen.Graphics && screen.Width > 0 && screen.Height > 0 &&
-      screen.Pixels.size() == static_cast<std::size_t>(screen.Width * screen.Height)) {
-    source = screen.Pixels.data();
-    width = screen.Width;
-    height = screen.Height;
-    palette = &screen.Palette;
-  } else {
-    RasterText(screen, TextFrame);
-    source = TextFrame.data();
-    width = TextFrameWidth;
-    height = TextFrameHeight;
-    palette = &StandardPalette;
-  }
+  const ShownPicture shown = PictureToShow(screen, TextFrame);
+  const uint8_t* source = shown.Pixels;
+  const int width = shown.Width, height = shown.Height;
+  const std::array<Rgb, 16>* palette = shown.Palette;
 
   const bool surfaceChanged = SurfaceChanged();
   if (!Surface) return;
-  if (surfaceChanged || width != FrameWidth || height != FrameHeight ||
-      !SamePalette(*palette, FramePalette)) {
+  if (surfaceChanged || width != FrameWidth || height != FrameHeight || *palette != FramePalette) {
     FrameWidth = width;
     FrameHeight = height;
     FramePalette = *palette;
