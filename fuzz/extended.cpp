@@ -4,12 +4,12 @@
 // The input is read in records of 21 bytes: an operation byte and two 10-byte operands in the
 // format's own layout. The integer bit is set from the exponent, as in every value the program
 // makes (the hardware rejects the other encodings as invalid).
+#include "platform/extended.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-#include "platform/extended.h"
 
 static_assert(sizeof(long double) >= 10, "the x87 unit's long double is the oracle here");
 
