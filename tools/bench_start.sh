@@ -7,6 +7,7 @@
 #   tools/bench_start.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 BUILD=$(realpath "${1:-build}")
+TOOLS=$(cd "$(dirname "$0")" && pwd)
 RUNS=${2:-50}
 [[ -x $BUILD/matrix-plane ]] || { echo "build the program first: $BUILD/matrix-plane" >&2; exit 1; }
 TMP=$(mktemp -d)
@@ -24,25 +25,18 @@ g++ -O2 -std=c++20 "$TMP/minimal.cpp" -o "$TMP/minimal"
 
 cd "$BUILD"
 exec env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color LANG=C.UTF-8 LC_ALL= \
+  PYTHONPATH="$TOOLS" PYTHONDONTWRITEBYTECODE=1 \
   /usr/bin/python3 - "$BUILD/matrix-plane" "$TMP/minimal" "$RUNS" <<'PYTHON'
-import fcntl, os, select, statistics, struct, subprocess, sys, termios, time
+import os, select, statistics, sys, time
+
+from pty_start import start
 
 PROGRAM, MINIMAL, RUNS = sys.argv[1], sys.argv[2], int(sys.argv[3])
 PROMPT = b"Enter first row of matrix: "
 
 
 def once(program):
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 0, 0))
-
-    def own_terminal():
-        os.setsid()
-        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-    t0 = time.perf_counter()
-    child = subprocess.Popen([program], stdin=slave, stdout=slave, stderr=slave,
-                             preexec_fn=own_terminal, close_fds=True)
-    os.close(slave)
+    child, master, t0 = start(program)
     seen = b""
     deadline = t0 + 20
     while PROMPT not in seen:

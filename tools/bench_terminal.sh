@@ -6,6 +6,7 @@
 set -euo pipefail
 
 BUILD=$(realpath "${1:-build}")
+TOOLS=$(cd "$(dirname "$0")" && pwd)
 RUNS=${2:-30}
 MATRIX=${3:-1 2 3 4}
 [[ -x $BUILD/matrix-plane && -f $BUILD/EGAVGA.BGI ]] || {
@@ -15,8 +16,11 @@ MATRIX=${3:-1 2 3 4}
 
 cd "$BUILD"
 exec env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color LANG=C.UTF-8 LC_ALL= \
+  PYTHONPATH="$TOOLS" PYTHONDONTWRITEBYTECODE=1 \
   /usr/bin/python3 - "$BUILD/matrix-plane" "$RUNS" "$MATRIX" <<'PYTHON'
-import fcntl, os, select, statistics, struct, subprocess, sys, termios, time
+import os, select, statistics, subprocess, sys, time
+
+import pty_start
 
 PROGRAM, RUNS, MATRIX = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -25,19 +29,8 @@ ENTER_GRAPHICS, LEAVE_GRAPHICS = b"\x1b[?1049h", b"\x1b[?1049l"
 
 
 def start(program=PROGRAM):
-    """The program on a new pseudo-terminal of 100x40 that is its controlling terminal."""
-    master, slave = os.openpty()
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 0, 0))
-
-    def own_terminal():
-        os.setsid()
-        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-    t0 = time.perf_counter()
-    child = subprocess.Popen([program], stdin=slave, stdout=subprocess.DEVNULL, stderr=slave,
-                             preexec_fn=own_terminal, close_fds=True)
-    os.close(slave)
-    return child, master, t0
+    """The program on the terminal, its standard output discarded."""
+    return pty_start.start(program, stdout=subprocess.DEVNULL)
 
 
 def read_until(master, marker, seen, timeout=20.0):
