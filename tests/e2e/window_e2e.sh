@@ -177,6 +177,23 @@ full-screen) start_xvfb 1280x1024 ;;
 *) start_xvfb ;;
 esac
 
+# The full-screen cases' matrix: 1 2 / -1 0.5 typed, its trace hurried with x, the picture as the
+# replay tool draws it (in $TMP/full); leave_display then ends the program with y and four zeros.
+hurried_display() {
+  replay full 'text 1 2\r' 'text -1 0.5\r' '@0.5 text x' 'text y'
+  start_program
+  type_line "1 2"
+  type_line "-1 0.5"
+  wait_graphics 10
+  xdotool key x
+  wait_picture "$TMP/full/display-1.png" 10
+}
+leave_display() {
+  xdotool key y
+  type_line "0 0 0 0"
+  expect_exit 0 10
+}
+
 case $CASE in
 prompt)
   # The first prompt, in the window as it opens: title, 1x under a 1024x768 display, the text.
@@ -446,13 +463,7 @@ full-screen)
       sleep 0.05
     done
   }
-  replay full 'text 1 2\r' 'text -1 0.5\r' '@0.5 text x' 'text y'
-  start_program
-  type_line "1 2"
-  type_line "-1 0.5"
-  wait_graphics 10
-  xdotool key x
-  wait_picture "$TMP/full/display-1.png" 10
+  hurried_display
   xdotool key F11
   wait_size 1280x1024
   wait_picture "$TMP/full/display-1.png" 10 1280x960+0+32 50%
@@ -463,9 +474,7 @@ full-screen)
   xdotool key alt+Return
   wait_size 640x480
   wait_picture "$TMP/full/display-1.png" 10
-  xdotool key y
-  type_line "0 0 0 0"
-  expect_exit 0 10
+  leave_display
   ;;
 
 full-screen-keys)
@@ -473,17 +482,9 @@ full-screen-keys)
   # final wait, the first would leave the display, and the y typed next would stand at the prompt
   # before the four zeros: run-time error 106 instead of status 0. (Without a window manager, as
   # here, the window itself does not change size.)
-  replay full 'text 1 2\r' 'text -1 0.5\r' '@0.5 text x' 'text y'
-  start_program
-  type_line "1 2"
-  type_line "-1 0.5"
-  wait_graphics 10
-  xdotool key x
-  wait_picture "$TMP/full/display-1.png" 10
+  hurried_display
   xdotool key F11 F11 alt+Return alt+Return
-  xdotool key y
-  type_line "0 0 0 0"
-  expect_exit 0 10
+  leave_display
   ;;
 
 resize)
