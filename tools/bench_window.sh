@@ -62,11 +62,8 @@ cpu_ns() {
 peak_rss_kb() { awk '/^VmHWM/ {print $2}' "/proc/$APP_PID/status"; }
 percent() { awk -v part="$1" -v whole="$2" 'BEGIN { printf "%.3f", 100 * part / whole }'; }
 
-mkfifo "$TMP/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/displayfd" 2>/dev/null &
-XVFB_PID=$!
-read -r -t 30 number <"$TMP/displayfd" || die "Xvfb did not start"
-export DISPLAY=:$number
+source "$ROOT/tests/e2e/xvfb.sh"
+start_xvfb "$TMP" || die "Xvfb did not start: $(cat "$TMP/xvfb.log")"
 
 start_program() {
   (cd "$BUILD" && exec "$PROGRAM" >"$TMP/stdout.txt" 2>"$TMP/stderr.txt") &

@@ -20,16 +20,12 @@ cleanup() {
   rm -rf "$TMP"
 }
 trap cleanup EXIT
-mkfifo "$TMP/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$TMP/displayfd" \
-  2>"$TMP/xvfb.log" &
-XVFB_PID=$!
-read -r -t 30 number <"$TMP/displayfd" || {
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb "$TMP" || {
   echo "Xvfb did not start: $(cat "$TMP/xvfb.log")"
   exit 1
 }
-export DISPLAY=:$number
-MATRIX_PLANE_CONTRACT_DISPLAY=:$number timeout 120 "$UNIT" --gtest_filter='Window/DeviceContract.*' \
+MATRIX_PLANE_CONTRACT_DISPLAY=$DISPLAY timeout 120 "$UNIT" --gtest_filter='Window/DeviceContract.*' \
   >"$TMP/out.txt" 2>&1
 status=$?
 cat "$TMP/out.txt"

@@ -66,17 +66,9 @@ fail() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# start_xvfb [SIZE]: a private X display, 1024x768 unless SIZE says otherwise.
-start_xvfb() {
-  mkfifo "$TMP/displayfd"
-  # -displayfd: the server takes the first free display and writes its number when it is ready.
-  Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$TMP/displayfd" \
-    2>"$TMP/xvfb.log" &
-  XVFB_PID=$!
-  local number
-  read -r -t 30 number <"$TMP/displayfd" || fail "Xvfb did not start: $(cat "$TMP/xvfb.log")"
-  export DISPLAY=:$number
-}
+# open_display [SIZE]: a private X display, 1024x768 unless SIZE says otherwise.
+source "$HERE/xvfb.sh"
+open_display() { start_xvfb "$TMP" "$@" || fail "Xvfb did not start: $(cat "$TMP/xvfb.log")"; }
 
 # start_program [DIR]: the program in DIR (default: the build folder, where EGAVGA.BGI is).
 start_program() {
@@ -172,9 +164,9 @@ PROMPT="Enter first row of matrix: "
 PROMPT_COLUMN=${#PROMPT}
 
 case $CASE in
-resize) start_xvfb 1400x1100 ;;
-full-screen) start_xvfb 1280x1024 ;;
-*) start_xvfb ;;
+resize) open_display 1400x1100 ;;
+full-screen) open_display 1280x1024 ;;
+*) open_display ;;
 esac
 
 # The full-screen cases' matrix: 1 2 / -1 0.5 typed, its trace hurried with x, the picture as the
