@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """One session of the program in a pseudo-terminal of 100x40 that is its controlling terminal, with
-no display (unless --keep-display): reach the prompt, check that neither SDL nor X11 is loaded, show one matrix (which
-needs the driver file), leave it, and end with four zeros; the exit status must be 0. Every wait
-is bounded.
+no display (unless --keep-display): reach the prompt, check that neither SDL nor X11 is loaded,
+show one matrix (which needs the driver file), leave it, and end with four zeros; the exit status
+must be 0. Every wait is bounded (--wait, 20 s unless given).
 
-  pty_session.py [--cwd DIR] [--keep-display] [--no-display-check] [--transcript FILE]
+  pty_session.py [--cwd DIR] [--wait SECONDS] [--keep-display] [--transcript FILE]
                  PROGRAM [ARGUMENTS...]
 """
 import argparse, fcntl, os, select, signal, struct, subprocess, sys, termios, time
@@ -15,7 +15,6 @@ ENTER_GRAPHICS, LEAVE_GRAPHICS = b"\x1b[?1049h", b"\x1b[?1049l"
 parser = argparse.ArgumentParser()
 parser.add_argument("--cwd", default=".")
 parser.add_argument("--wait", type=float, default=20.0, help="bound for each wait, in seconds")
-parser.add_argument("--no-display-check", action="store_true")
 parser.add_argument("--transcript", help="write all the terminal received to this file")
 parser.add_argument("--keep-display", action="store_true", help="leave DISPLAY as it is")
 parser.add_argument("program", nargs=argparse.REMAINDER)
@@ -80,13 +79,12 @@ def read_until(marker, start, then=None, every=0.5):
 
 
 at = read_until(PROMPT, 0)
-if not options.no_display_check:
-    # The program itself (the child of scripts/run is the program: exec).
-    with open(f"/proc/{child.pid}/maps") as maps:
-        loaded = maps.read()
-    for library in ("libSDL2", "libX11"):
-        if library in loaded:
-            fail(f"{library} is loaded in a terminal")
+# The program itself (the child of scripts/run is the program: exec).
+with open(f"/proc/{child.pid}/maps") as maps:
+    loaded = maps.read()
+for library in ("libSDL2", "libX11"):
+    if library in loaded:
+        fail(f"{library} is loaded in a terminal")
 os.write(master, b"1 0 0 1\r")
 at = read_until(ENTER_GRAPHICS, at)  # the driver file was found: graphics started
 # Any key hurries the trace, and once it is complete a key leaves the display.
