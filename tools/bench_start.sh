@@ -23,8 +23,9 @@ int main() {
 CPP
 g++ -O2 -std=c++20 "$TMP/minimal.cpp" -o "$TMP/minimal"
 
+# Not exec: the trap removes the minimal program afterwards.
 cd "$BUILD"
-exec env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color LANG=C.UTF-8 LC_ALL= \
+env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color LANG=C.UTF-8 LC_ALL= \
   PYTHONPATH="$TOOLS" PYTHONDONTWRITEBYTECODE=1 \
   /usr/bin/python3 - "$BUILD/matrix-plane" "$TMP/minimal" "$RUNS" <<'PYTHON'
 import os, select, statistics, sys, time
