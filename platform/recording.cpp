@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/changed_rects.h"
+
 namespace {
 
 // Deflated, a change of the trace is a few dozen bytes and the first picture a few kilobytes,
@@ -60,23 +62,11 @@ void RecordPicture(Recording& recording, int64_t atMs, int width, int height, co
     return;
   }
 
-  // The box around every changed pixel, taken into the shown picture on the way. Rows are
-  // compared whole first: during the trace nearly all of them are as they were.
-  int left = width, right = 0, top = height, bottom = 0;
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* in = pixels + static_cast<std::size_t>(y) * w;
-    uint8_t* shown = recording.Shown.data() + static_cast<std::size_t>(y) * w;
-    if (std::memcmp(in, shown, w) == 0) continue;
-    int first = 0, last = width;
-    while (in[first] == shown[first]) ++first;
-    while (in[last - 1] == shown[last - 1]) --last;
-    std::memcpy(shown + first, in + first, static_cast<std::size_t>(last - first));
-    left = std::min(left, first);
-    right = std::max(right, last);
-    top = std::min(top, y);
-    bottom = y + 1;
-  }
-  if (left < right) AddChange(recording, atMs, left, top, right - left, bottom - top);
+  // The box around every changed pixel, taken into the shown picture on the way.
+  std::vector<PixelRect> changed;
+  FindChangedRects(pixels, w, recording.Shown.data(), w, width, height, changed);
+  const PixelRect box = BoundingRect(changed);
+  if (box.W > 0) AddChange(recording, atMs, box.X, box.Y, box.W, box.H);
 }
 
 void RecordPresent(Recording& recording, int64_t atMs, const Screen& screen) {

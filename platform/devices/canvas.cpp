@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/changed_rects.h"
 #include "platform/driver.h"
 #include "platform/keys.h"
 #include "platform/png.h"
@@ -186,25 +187,13 @@ class CanvasDevice final : public Device {
   int Width = 0, Height = 0;
   std::array<Rgb, 16> Palette{};
   std::vector<uint8_t> TextFrame, Rgba;
+  std::vector<PixelRect> Changed;
   // The picture itself (the graphics frame or the text screen, without bars), for Save picture.
   int PictureX = 0, PictureY = 0, PictureWidth = 0, PictureHeight = 0;
   std::string Mirrored;
 };
 
 CanvasDevice* Canvas = nullptr;
-
-// The first index where a and b differ, or count when they are the same.
-int FirstDifference(const uint8_t* a, const uint8_t* b, int count) {
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    uint64_t x, y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) break;
-  }
-  while (i < count && a[i] == b[i]) ++i;
-  return i;
-}
 
 void CanvasDevice::Send(int x, int y, int width, int height) {
   Rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
@@ -251,35 +240,10 @@ void CanvasDevice::Present(const Screen& screen) {
     return;
   }
 
-  // Runs of changed rows, each sent as the rectangle of their changed columns. Rows are compared
-  // eight pixels at a time: during the trace this runs for every frame, and finds a few pixels.
-  int top = -1, left = Width, right = 0;
-  auto flush = [&](int end) {
-    if (top >= 0) Send(left, top, right - left, end - top);
-    top = -1;
-    left = Width;
-    right = 0;
-  };
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* in = source + static_cast<std::size_t>(y * width);
-    uint8_t* shown = Shown.data() + static_cast<std::size_t>((y0 + y) * Width + x0);
-    int l = FirstDifference(in, shown, width);
-    if (l == width) {
-      flush(y0 + y);
-      continue;
-    }
-    int r = width;
-    while (in[r - 1] == shown[r - 1]) --r;
-    std::memcpy(shown + l, in + l, static_cast<std::size_t>(r - l));
-    l += x0;
-    r += x0;
-    // A run far to the side of the open one starts a rectangle of its own.
-    if (top >= 0 && (l > right || r < left)) flush(y0 + y);
-    if (top < 0) top = y0 + y;
-    left = std::min(left, l);
-    right = std::max(right, r);
-  }
-  flush(y0 + height);
+  FindChangedRects(source, static_cast<std::size_t>(width),
+                   Shown.data() + static_cast<std::size_t>(y0 * Width + x0),
+                   static_cast<std::size_t>(Width), width, height, Changed);
+  for (const PixelRect& r : Changed) Send(x0 + r.X, y0 + r.Y, r.W, r.H);
 }
 
 // The screen for screen readers: the text screen's rows, or on the graphics screen its texts.

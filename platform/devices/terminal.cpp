@@ -47,8 +47,11 @@ int WakeRead = -1, WakeWrite = -1;  // the self-pipe that ends a poll when a sig
 constexpr int64_t EscapeWaitMs = 30;  // how long a lone ESC waits for the rest of a sequence
 constexpr std::size_t HeldTextLimit = 1024;
 
-void WriteRaw(int fd, const char* data, std::size_t length) {
-  while (length > 0) {
+// All of data, unless the terminal is gone or, with untilStop, the program was stopped on the way
+// (Stops moved).
+void WriteRaw(int fd, const char* data, std::size_t length, bool untilStop = false) {
+  const sig_atomic_t stops = Stops;
+  while (length > 0 && !(untilStop && Stops != stops)) {
     ssize_t n = write(fd, data, length);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -276,22 +279,7 @@ void TerminalDevice::ReadSize() {
 // The graphics frame is drawn again whole after a stop, so a write that a stop cut off is not
 // finished on the shell's screen.
 void TerminalDevice::Send(const std::string& bytes) {
-  if (!InGraphics) {
-    WriteRaw(TtyFd, bytes.data(), bytes.size());
-    return;
-  }
-  const sig_atomic_t stops = Stops;
-  const char* data = bytes.data();
-  std::size_t length = bytes.size();
-  while (length > 0 && Stops == stops) {
-    const ssize_t n = write(TtyFd, data, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    length -= static_cast<std::size_t>(n);
-  }
+  WriteRaw(TtyFd, bytes.data(), bytes.size(), InGraphics);
 }
 
 // After a continue: raw mode again, and the current view whole (the alternate screen with the

@@ -1,7 +1,6 @@
 #include "platform/devices/window_render.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "platform/keys.h"
 
@@ -192,40 +191,7 @@ void ScaleRow(const uint8_t* frame, int frameWidth, const WindowLayout& layout, 
 
 void FindChangedRects(const uint8_t* source, uint8_t* shown, int width, int height,
                       std::vector<PixelRect>& out) {
-  out.clear();
-  PixelRect open;
   const auto w = static_cast<std::size_t>(width);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* in = source + static_cast<std::size_t>(y) * w;
-    uint8_t* now = shown + static_cast<std::size_t>(y) * w;
-    if (std::memcmp(in, now, w) == 0) {
-      if (open.H > 0) out.push_back(open);
-      open.H = 0;
-      continue;
-    }
-    int left = 0, right = width;
-    while (in[left] == now[left]) ++left;
-    while (in[right - 1] == now[right - 1]) --right;
-    std::memcpy(now + left, in + left, static_cast<std::size_t>(right - left));
-    if (open.H > 0 && left <= open.X + open.W && right >= open.X) {
-      const int x = std::min(open.X, left);
-      open.W = std::max(open.X + open.W, right) - x;
-      open.X = x;
-      ++open.H;
-    } else {
-      if (open.H > 0) out.push_back(open);
-      open = {left, y, right - left, 1};
-    }
-  }
-  if (open.H > 0) out.push_back(open);
-  if (out.size() > MaxChangedRects) {
-    int x0 = width, y0 = height, x1 = 0, y1 = 0;
-    for (const PixelRect& r : out) {
-      x0 = std::min(x0, r.X);
-      y0 = std::min(y0, r.Y);
-      x1 = std::max(x1, r.X + r.W);
-      y1 = std::max(y1, r.Y + r.H);
-    }
-    out.assign(1, {x0, y0, x1 - x0, y1 - y0});
-  }
+  FindChangedRects(source, w, shown, w, width, height, out);
+  if (out.size() > MaxChangedRects) out.assign(1, BoundingRect(out));
 }

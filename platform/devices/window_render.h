@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/changed_rects.h"
 #include "platform/device.h"
 
 // A key pressed in the window, as SDL reports it.
@@ -44,10 +45,6 @@ struct WindowLayout {
 
 WindowLayout FitWindow(int surfaceWidth, int surfaceHeight, int frameWidth, int frameHeight);
 
-struct PixelRect {
-  int X = 0, Y = 0, W = 0, H = 0;
-};
-
 // The destination rectangle (relative to the origin) that shows the source rectangle; empty when
 // none of it is shown.
 PixelRect DestinationOf(const PixelRect& source, const WindowLayout& layout);
@@ -61,8 +58,7 @@ void ScaleRow(const uint8_t* frame, int frameWidth, const WindowLayout& layout, 
 // Beyond this many changed rectangles one bounding rectangle is cheaper to send.
 constexpr std::size_t MaxChangedRects = 32;
 
-// Rectangles of the pixels of source that differ from shown (both width x height), which is
-// updated to source: runs of changed rows whose changed columns overlap, or their bounding
-// rectangle when there would be more than MaxChangedRects.
+// FindChangedRects for a frame and the window's copy of it (both width x height), or the bounding
+// rectangle of the changes when there would be more than MaxChangedRects.
 void FindChangedRects(const uint8_t* source, uint8_t* shown, int width, int height,
                       std::vector<PixelRect>& out);
