@@ -23,12 +23,7 @@ Extended Operand(const uint8_t* bytes) {
   Extended e;
   std::memcpy(&e.Significand, bytes, 8);
   std::memcpy(&e.SignExponent, bytes + 8, 2);
-  if ((e.SignExponent & 0x7FFF) == 0) {
-    e.Significand &= ~(uint64_t{1} << 63);
-  } else {
-    e.Significand |= uint64_t{1} << 63;
-  }
-  return e;
+  return WithIntegerBit(e);
 }
 
 void Check(long double want, Extended got) {
