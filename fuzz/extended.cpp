@@ -11,7 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-static_assert(sizeof(long double) >= 10, "the x87 unit's long double is the oracle here");
+#include "tests/long_double.h"
+
+#ifndef MATRIX_PLANE_X87_ORACLE
+#error "the x87 unit's long double is the oracle here"
+#endif
 
 namespace {
 
@@ -19,21 +23,7 @@ Extended Operand(const uint8_t* bytes) {
   Extended e;
   std::memcpy(&e.Significand, bytes, 8);
   std::memcpy(&e.SignExponent, bytes + 8, 2);
-  if ((e.SignExponent & 0x7FFF) == 0) {
-    e.Significand &= ~(uint64_t{1} << 63);
-  } else {
-    e.Significand |= uint64_t{1} << 63;
-  }
-  return e;
-}
-
-long double Hardware(Extended e) {
-  unsigned char bytes[sizeof(long double)] = {};
-  std::memcpy(bytes, &e.Significand, 8);
-  std::memcpy(bytes + 8, &e.SignExponent, 2);
-  long double x;
-  std::memcpy(&x, bytes, sizeof x);
-  return x;
+  return WithIntegerBit(e);
 }
 
 void Check(long double want, Extended got) {
@@ -41,14 +31,7 @@ void Check(long double want, Extended got) {
     if (!IsNaN(got)) std::abort();
     return;
   }
-  const Extended bits = [&] {
-    unsigned char bytes[sizeof(long double)];
-    std::memcpy(bytes, &want, sizeof want);
-    Extended e;
-    std::memcpy(&e.Significand, bytes, 8);
-    std::memcpy(&e.SignExponent, bytes + 8, 2);
-    return e;
-  }();
+  const Extended bits = ToExtended(want);
   if (bits.Significand != got.Significand || bits.SignExponent != got.SignExponent) std::abort();
 }
 
@@ -57,7 +40,7 @@ void Check(long double want, Extended got) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (; size >= 21; data += 21, size -= 21) {
     const Extended a = Operand(data + 1), b = Operand(data + 11);
-    const volatile long double x = Hardware(a), y = Hardware(b);
+    const volatile long double x = FromExtended(a), y = FromExtended(b);
     switch (data[0] % 8) {
       case 0:
         Check(x + y, a + b);

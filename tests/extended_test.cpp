@@ -408,13 +408,8 @@ Extended Draw(std::mt19937_64& random) {
     default:
       break;
   }
-  if (exponent != 0) {
-    e.Significand |= uint64_t{1} << 63;
-  } else {
-    e.Significand &= ~(uint64_t{1} << 63);
-  }
   e.SignExponent = static_cast<uint16_t>(exponent | ((r >> 40 & 1) != 0 ? 0x8000 : 0));
-  return e;
+  return WithIntegerBit(e);
 }
 
 bool SameAsHardware(long double want, Extended got) {
@@ -434,8 +429,7 @@ TEST(ExtendedTest, EveryOperationEqualsTheX87UnitBitForBit) {
       int exponent = (a.SignExponent & 0x7FFF) + static_cast<int>(random() % 140) - 70;
       exponent = std::clamp(exponent, 0, 32766);
       b.SignExponent = static_cast<uint16_t>(exponent | (random() % 2 != 0 ? 0x8000 : 0));
-      b.Significand =
-          exponent == 0 ? b.Significand & ~(uint64_t{1} << 63) : b.Significand | uint64_t{1} << 63;
+      b = WithIntegerBit(b);
     }
     const volatile long double x = FromExtended(a), y = FromExtended(b);
     ASSERT_TRUE(SameAsHardware(x + y, a + b)) << FromExtended(a) << " + " << FromExtended(b);

@@ -51,6 +51,15 @@ inline long double FromExtended(Extended e) {
 #endif
 }
 
+// The integer bit as the exponent has it in every value the program makes: set, but clear for zero
+// and denormals (the hardware rejects the other encodings as invalid).
+inline Extended WithIntegerBit(Extended e) {
+  constexpr uint64_t IntegerBit = uint64_t{1} << 63;
+  e.Significand = (e.SignExponent & ExtendedMaxExponent) == 0 ? e.Significand & ~IntegerBit
+                                                              : e.Significand | IntegerBit;
+  return e;
+}
+
 inline std::ostream& operator<<(std::ostream& out, Extended e) {
   return out << static_cast<double>(FromExtended(e));
 }

@@ -280,12 +280,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--driver-dir") {
       driver_dir = value();
     } else if (arg == "--icon") {
-      const std::string size = value();
-      char* stop = nullptr;
-      const long pixels = std::strtol(size.c_str(), &stop, 10);
-      if (size.empty() || *stop != '\0' || pixels < 16 || pixels > 1024)
-        Usage("--icon takes a size of 16 to 1024 pixels");
-      icon_sizes.push_back(static_cast<int>(pixels));
+      const auto pixels = ParseCount(value(), 16, 1024);
+      if (!pixels) Usage("--icon takes a size of 16 to 1024 pixels");
+      icon_sizes.push_back(*pixels);
     } else if (arg == "--keys") {
       keys = value();
     } else if (arg == "--matrix") {

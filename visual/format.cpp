@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/wide.h"
 #include "visual/visual.h"
 
 namespace {
-
-__extension__ typedef unsigned __int128 Wide;
 
 constexpr std::size_t FieldWidth = 3;
 constexpr std::size_t MaxLength = 5;
@@ -81,8 +80,7 @@ std::string FullText(double entry) {
     const int k = -e;
     uint64_t tenths = 0;
     if (k < 64) {
-      const Wide scaled = static_cast<Wide>(m) * 20u;
-      tenths = static_cast<uint64_t>((scaled + (static_cast<Wide>(1) << k)) >> (k + 1));
+      tenths = ShiftRight(Mul64(m, 20) + U128{0, uint64_t{1} << k}, k + 1).Lo;
     }
     return sign + std::to_string(tenths / 10) + "." + static_cast<char>('0' + tenths % 10);
   }
