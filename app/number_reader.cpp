@@ -20,8 +20,8 @@
 #include <limits>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/extended.h"
+#include "numeric/extended.h"
+#include "runtime/console.h"
 
 uint16_t PendingIoError = 0;
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "app/number_reader.h"
-#include "platform/console.h"
-#include "platform/exit.h"
-#include "platform/graph.h"
+#include "process/output.h"
+#include "runtime/console.h"
+#include "runtime/graph.h"
 #include "stopwatch/stopwatch.h"
 #include "visual/visual.h"
 

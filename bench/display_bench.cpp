@@ -3,7 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "harness.h"
-#include "platform/graph.h"
+#include "runtime/graph.h"
+#include "runtime/the_screen.h"
 #include "visual/visual.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include "harness.h"
-#include "platform/gif.h"
-#include "platform/recording.h"
+#include "picture/gif.h"
+#include "picture/recording.h"
 
 namespace {
 

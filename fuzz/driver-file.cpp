@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/device.h"
-#include "platform/devices/scripted.h"
-#include "platform/driver.h"
-#include "platform/graph.h"
-#include "platform/screen.h"
+#include "device/device.h"
+#include "device/screen.h"
+#include "runtime/console.h"
+#include "runtime/driver_file.h"
+#include "runtime/graph.h"
+#include "scripted/scripted.h"
 #include "visual/matrix.h"
 #include "visual/visual.h"
 

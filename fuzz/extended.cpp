@@ -4,14 +4,14 @@
 // The input is read in records of 21 bytes: an operation byte and two 10-byte operands in the
 // format's own layout. The integer bit is set from the exponent, as in every value the program
 // makes (the hardware rejects the other encodings as invalid).
-#include "platform/extended.h"
+#include "numeric/extended.h"
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "tests/long_double.h"
+#include "long_double.h"
 
 #ifndef MATRIX_PLANE_X87_ORACLE
 #error "the x87 unit's long double is the oracle here"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "gif/read_pictures.h"
-#include "platform/gif.h"
-#include "platform/recording.h"
+#include "picture/gif.h"
+#include "picture/recording.h"
 
 namespace {
 

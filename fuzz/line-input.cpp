@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/device.h"
-#include "platform/devices/scripted.h"
-#include "platform/exit.h"
-#include "platform/screen.h"
+#include "device/device.h"
+#include "device/screen.h"
+#include "process/output.h"
+#include "runtime/console.h"
+#include "runtime/the_screen.h"
+#include "scripted/scripted.h"
 
 namespace {
 

@@ -21,11 +21,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/devices/scripted.h"
-#include "platform/driver.h"
-#include "platform/exit.h"
-#include "platform/screen.h"
+#include "device/device.h"
+#include "device/screen.h"
+#include "process/output.h"
+#include "runtime/driver_file.h"
+#include "runtime/the_screen.h"
+#include "scripted/scripted.h"
 
 namespace {
 

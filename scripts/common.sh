@@ -54,8 +54,8 @@ build() {
 
 # Cross-building for aarch64 (scripts/test --aarch64): Debian's cross compiler, qemu-user, and the
 # target's own libraries from Debian's multiarch, for which dpkg must know the arm64 architecture.
-AARCH64_PACKAGES=(g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64 libgtest-dev:arm64
-  libgmock-dev:arm64)
+AARCH64_PACKAGES=(g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64 libgif-dev:arm64
+  libgtest-dev:arm64 libgmock-dev:arm64)
 need_arm64_architecture() {
   dpkg --print-foreign-architectures | grep -qx arm64 && return 0
   local sudo=()
@@ -68,19 +68,19 @@ need_arm64_architecture() {
 # ---- WebAssembly builds (the replay tool under Node, the web page) ----
 WASM_PACKAGES=(emscripten dpkg-dev)
 
-# The folder holding Debian's zlib source, unpacked: the version the native build links, so that
-# the WebAssembly build compresses PNGs byte for byte as the native one (Emscripten's own zlib port
-# would need the internet). apt-get works from lists of its own here, so the system's stay as they
-# are.
-ZLIB_SOURCE_DIR="$ROOT/build-deps/zlib"
-fetch_zlib_source() {
-  local version
-  version=$(dpkg-query -W -f='${source:Version}' "zlib1g-dev:$(dpkg --print-architecture)")
-  if [ -f "$ZLIB_SOURCE_DIR/deflate.c" ] && [ "$(cat "$ZLIB_SOURCE_DIR/.version" 2>/dev/null)" = "$version" ]; then
+# fetch_debian_source SOURCE DEV_PACKAGE: Debian's own source of the C library SOURCE, unpacked in
+# build-deps/SOURCE, the version the native build links (DEV_PACKAGE's), so that the WebAssembly
+# build writes PNGs and GIFs byte for byte as the native one (Emscripten's own ports would need the
+# internet). apt-get works from lists of its own here, so the system's stay as they are.
+fetch_debian_source() {
+  local source=$1 dev=$2 version
+  local dest="$ROOT/build-deps/$source"
+  version=$(dpkg-query -W -f='${source:Version}' "$dev:$(dpkg --print-architecture)")
+  if [ -f "$dest/.version" ] && [ "$(cat "$dest/.version")" = "$version" ]; then
     return 0
   fi
   local work="$ROOT/build-deps/apt"
-  rm -rf "$work" "$ZLIB_SOURCE_DIR"
+  rm -rf "$work" "$dest"
   mkdir -p "$work/lists/partial" "$work/cache/archives/partial" "$work/src"
   local sources=/etc/apt/sources.list.d/debian.sources
   if [ -f "$sources" ]; then
@@ -94,24 +94,24 @@ fetch_zlib_source() {
   local apt=(apt-get -qq "${options[@]}")
   "${apt[@]}" update >/dev/null
   # A security update's source may be missing from a mirror; the release's source of the same
-  # upstream version is then the nearest (CI compares the PNG bytes either way).
-  if ! (cd "$work/src" && "${apt[@]}" source "zlib=$version" >/dev/null 2>&1); then
+  # upstream version is then the nearest (CI compares the PNG and GIF bytes either way).
+  if ! (cd "$work/src" && "${apt[@]}" source "$source=$version" >/dev/null 2>&1); then
     local upstream=${version#*:} other
     upstream=${upstream%-*}
-    for other in $(apt-cache "${options[@]}" showsrc zlib 2>/dev/null | sed -n 's/^Version: //p' | sort -ru); do
-      [ "$other" != "$version" ] && [[ $other == *:"$upstream"-* ]] || continue
+    for other in $(apt-cache "${options[@]}" showsrc "$source" 2>/dev/null | sed -n 's/^Version: //p' | sort -ru); do
+      [ "$other" != "$version" ] && [[ ${other#*:} == "$upstream"-* ]] || continue
       rm -rf "$work/src" && mkdir -p "$work/src"
-      (cd "$work/src" && "${apt[@]}" source "zlib=$other" >/dev/null 2>&1) && break
+      (cd "$work/src" && "${apt[@]}" source "$source=$other" >/dev/null 2>&1) && break
     done
-    if [ ! -d "$work/src/zlib-$upstream" ]; then
-      echo "could not fetch Debian's zlib source $version (nor another of upstream $upstream)" >&2
+    if ! ls -d "$work/src/$source-"*/ >/dev/null 2>&1; then
+      echo "could not fetch Debian's $source source $version (nor another of upstream $upstream)" >&2
       exit 1
     fi
-    echo "zlib: the source of $version is not on the mirror; using $(cd "$work/src" &&
-      ls zlib_*.dsc)" >&2
+    echo "$source: the source of $version is not on the mirror; using $(cd "$work/src" &&
+      ls "${source}"_*.dsc)" >&2
   fi
-  mv "$work/src/zlib-"*/ "$ZLIB_SOURCE_DIR"
-  echo "$version" >"$ZLIB_SOURCE_DIR/.version"
+  mv "$work/src/$source-"*/ "$dest"
+  echo "$version" >"$dest/.version"
   rm -rf "$work"
 }
 
@@ -121,7 +121,8 @@ wasm_build() {
   need_packages "${WASM_PACKAGES[@]}"
   # Debian's nodejs does not install over a Node that is already there.
   command -v node >/dev/null 2>&1 || need_packages nodejs
-  fetch_zlib_source
+  fetch_debian_source zlib zlib1g-dev
+  fetch_debian_source giflib libgif-dev
   emcmake cmake -S "$ROOT" -B "$dir" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }

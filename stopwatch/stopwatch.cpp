@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
+#include "runtime/console.h"
 
 namespace {
 

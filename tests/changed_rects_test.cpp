@@ -1,4 +1,4 @@
-#include "platform/changed_rects.h"
+#include "picture/changed_rects.h"
 
 #include <gtest/gtest.h>
 

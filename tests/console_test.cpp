@@ -4,6 +4,7 @@
 #include <string>
 
 #include "harness.h"
+#include "runtime/the_screen.h"
 
 namespace {
 

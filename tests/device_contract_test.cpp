@@ -18,13 +18,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/device.h"
-#include "platform/devices/scripted.h"
-#include "platform/driver.h"
-#include "platform/font.h"
-#include "platform/screen.h"
-#include "platform/text_raster.h"
-#include "platform/utf8.h"
+#include "device/device.h"
+#include "device/screen.h"
+#include "device/utf8.h"
+#include "picture/font.h"
+#include "picture/text_raster.h"
+#include "runtime/driver_file.h"
+#include "scripted/scripted.h"
+#include "terminal/terminal.h"
+#include "window/window.h"
 
 namespace {
 
@@ -223,7 +225,8 @@ class WindowSubject final : public Subject {
     const char* display = std::getenv("MATRIX_PLANE_CONTRACT_DISPLAY");
     if (!display) return;
     setenv("DISPLAY", display, 1);
-    Owned = OpenWindowDevice();
+    std::string whyNot;
+    Owned = OpenWindowDevice(whyNot);
     if (!Owned) return;
     Id = Capture(
         "timeout 10 xdotool search --sync --onlyvisible --name '^matrix-plane$' | head -n 1");

@@ -1,5 +1,3 @@
-#include "platform/driver.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -8,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/graph.h"
+#include "runtime/driver_file.h"
+#include "runtime/graph.h"
 
 #ifndef MATRIX_PLANE_BUILD_DIR
 #define MATRIX_PLANE_BUILD_DIR "."

@@ -1,7 +1,7 @@
 // Extended against the x87 unit's 80-bit arithmetic: a table of the hard cases with the results the
 // hardware gives (so that it runs on every processor), and on x86-64 random operands against the
 // hardware itself, bit for bit.
-#include "platform/extended.h"
+#include "numeric/extended.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/wide.h"
-#include "tests/long_double.h"
+#include "long_double.h"
+#include "numeric/wide.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/graph.h"
+#include "runtime/graph.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/driver.h"
-#include "platform/font.h"
+#include "picture/font.h"
+#include "runtime/driver_file.h"
+#include "runtime/the_screen.h"
 
 namespace {
 

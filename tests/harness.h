@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "app/program.h"
-#include "platform/console.h"
-#include "platform/device.h"
-#include "platform/devices/scripted.h"
-#include "platform/exit.h"
-#include "platform/screen.h"
+#include "device/device.h"
+#include "device/screen.h"
+#include "process/output.h"
+#include "runtime/console.h"
+#include "runtime/the_screen.h"
+#include "scripted/scripted.h"
 
 #ifndef MATRIX_PLANE_BUILD_DIR
 #define MATRIX_PLANE_BUILD_DIR "."

@@ -1,4 +1,4 @@
-#include "platform/keys.h"
+#include "device/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "platform/extended.h"
+#include "numeric/extended.h"
 
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
 #define MATRIX_PLANE_X87_ORACLE 1

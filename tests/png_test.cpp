@@ -1,4 +1,4 @@
-#include "platform/png.h"
+#include "picture/png.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/driver.h"
+#include "runtime/driver_file.h"
 
 namespace {
 

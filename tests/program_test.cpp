@@ -3,6 +3,7 @@
 #include <string>
 
 #include "harness.h"
+#include "runtime/the_screen.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "stopwatch/real48.h"
+#include "numeric/real48.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/long_double.h"
-#include "tests/real48_reference.h"
+#include "long_double.h"
+#include "real48_reference.h"
 
 namespace {
 

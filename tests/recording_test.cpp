@@ -1,4 +1,4 @@
-#include "platform/recording.h"
+#include "picture/recording.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/the_screen.h"
 #include "visual/visual.h"
 #include "visual_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/signals.h"
+#include "process/signals.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

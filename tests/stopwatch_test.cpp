@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "tests/long_double.h"
-#include "tests/real48_reference.h"
+#include "long_double.h"
+#include "real48_reference.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/devices/terminal_render.h"
-#include "platform/font.h"
-#include "platform/screen.h"
+#include "device/screen.h"
+#include "picture/font.h"
+#include "runtime/the_screen.h"
+#include "terminal/terminal_render.h"
 #include "visual/visual.h"
 #include "visual_fixture.h"
 

@@ -1,11 +1,11 @@
-#include "platform/text_raster.h"
+#include "picture/text_raster.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/screen.h"
+#include "device/screen.h"
+#include "picture/font.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/long_double.h"
+#include "long_double.h"
 #include "visual/visual.h"
 #include "visual_fixture.h"
 

@@ -1,6 +1,6 @@
 // Cosine and sine: a table that every processor must reproduce, and (with MPFR) the correctly
 // rounded values over every angle of the trace and far more.
-#include "platform/trig.h"
+#include "numeric/trig.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/extended.h"
+#include "numeric/extended.h"
 
 #ifdef MATRIX_PLANE_HAVE_MPFR
 #include <mpfr.h>

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/graph.h"
+#include "runtime/graph.h"
+#include "runtime/the_screen.h"
 
 inline ScriptedDevice& OpenGraphicsScreen(ScriptedOptions options = {}) {
   ScriptedDevice& device = InstallScriptedDevice(options);

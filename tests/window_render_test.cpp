@@ -1,4 +1,4 @@
-#include "platform/devices/window_render.h"
+#include "window/window_render.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keys.h"
+#include "device/keys.h"
 
 namespace {
 

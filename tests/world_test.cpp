@@ -3,7 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/long_double.h"
+#include "long_double.h"
+#include "runtime/the_screen.h"
 #include "visual/visual.h"
 #include "visual_fixture.h"
 

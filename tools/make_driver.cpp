@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/driver.h"
+#include "runtime/driver_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

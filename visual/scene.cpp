@@ -3,8 +3,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/extended.h"
-#include "platform/graph.h"
+#include "numeric/extended.h"
+#include "runtime/graph.h"
 #include "visual/visual.h"
 
 namespace {

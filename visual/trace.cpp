@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/console.h"
-#include "platform/extended.h"
-#include "platform/trig.h"
+#include "numeric/extended.h"
+#include "numeric/trig.h"
+#include "runtime/console.h"
 #include "stopwatch/stopwatch.h"
 #include "visual/visual.h"
 

@@ -1,8 +1,8 @@
 // The world window: [-10, 10] on both axes stretched over the whole screen, y pointing up.
 #include <cstdint>
 
-#include "platform/extended.h"
-#include "platform/graph.h"
+#include "numeric/extended.h"
+#include "runtime/graph.h"
 #include "visual/visual.h"
 
 namespace {

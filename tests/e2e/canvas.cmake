@@ -3,7 +3,7 @@
 # compared with this build's replay tool and the shared text rasteriser. Each case skips (status 77)
 # when the page or a browser is missing.
 add_executable(canvas-e2e-helper ${CMAKE_SOURCE_DIR}/tests/web/text_picture.cpp)
-target_link_libraries(canvas-e2e-helper PRIVATE platform)
+target_link_libraries(canvas-e2e-helper PRIVATE picture)
 
 find_program(NODE_PROGRAM node)
 if(NOT NODE_PROGRAM OR MATRIX_PLANE_SANITIZE)

@@ -23,7 +23,7 @@ ROWS=(
   "|--help --version|2||^matrix-plane: too many arguments$"
   "|--window --terminal|2||too many arguments"
   "||1||needs a graphical display or a terminal"
-  "|--window|1||^matrix-plane: cannot open a window: no graphical display is named"
+  "|--window|1||^matrix-plane: cannot open a window: no display is named"
   "|--terminal|1||^matrix-plane: cannot run in a terminal: "
   # SDL is loaded and its dummy driver refused: the module loaded, every symbol it needs found.
   "SDL_VIDEODRIVER=dummy|--window|1||^matrix-plane: cannot open a window: [^/]*$"

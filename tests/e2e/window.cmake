@@ -13,7 +13,7 @@ endif()
 
 add_executable(window-e2e-helper ${CMAKE_CURRENT_LIST_DIR}/window_helper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_close.cpp)
-target_link_libraries(window-e2e-helper PRIVATE platform PkgConfig::X11)
+target_link_libraries(window-e2e-helper PRIVATE picture runtime PkgConfig::X11)
 
 set(WINDOW_E2E_CASES prompt display stop error keys hurry-and-screenshot resize break-prompt
     break-display close lost-display-server-prompt lost-display-server-trace
@@ -28,12 +28,10 @@ foreach(case ${WINDOW_E2E_CASES})
     LABELS e2e)
 endforeach()
 
-# Shift+PrintScreen's animation, read back with giflib's decoder (in a build with giflib).
-if(GIF_FOUND)
-  add_test(NAME window-e2e-gif-screenshot
+# Shift+PrintScreen's animation, read back with giflib's decoder.
+add_test(NAME window-e2e-gif-screenshot
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_e2e.sh gif-screenshot ${CMAKE_BINARY_DIR}
             $<TARGET_FILE:window-e2e-helper> $<TARGET_FILE:gif-frames>
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(window-e2e-gif-screenshot PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
     LABELS e2e)
-endif()

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/font.h"
-#include "platform/png.h"
-#include "platform/utf8.h"
+#include "device/utf8.h"
+#include "picture/font.h"
+#include "picture/png.h"
 
 // In its own file: Xlib has a type of its own named Screen.
 int CloseWindow(const char* windowId);

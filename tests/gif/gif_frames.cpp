@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/png.h"
+#include "picture/png.h"
 #include "read_pictures.h"
 
 int main(int argc, char** argv) {

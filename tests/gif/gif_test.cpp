@@ -1,6 +1,6 @@
 // The animated GIF, read back with giflib's decoder: the encoder on recordings made here, and the
 // replay tool's --gif on the real program.
-#include "platform/gif.h"
+#include "picture/gif.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,8 +12,9 @@
 #include <vector>
 
 #include "harness.h"
-#include "platform/recording.h"
+#include "picture/recording.h"
 #include "read_pictures.h"
+#include "runtime/the_screen.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen.h"
+#include "device/screen.h"
 
 struct Picture {
   int Width = 0, Height = 0;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/driver.h"
-#include "platform/png.h"
-#include "platform/screen.h"
-#include "platform/text_raster.h"
-#include "platform/utf8.h"
+#include "device/palette.h"
+#include "device/screen.h"
+#include "device/utf8.h"
+#include "picture/png.h"
+#include "picture/text_raster.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {

@@ -1,0 +1,481 @@
+// The window device: the screen in one SDL2 window, the keys from its keyboard.
+//
+// The picture is kept at its native size as colour indices (the graphics frame, or the text screen
+// drawn in 8x16 cells) and written into the window surface scaled by nearest neighbour (shrunk, a
+// window pixel takes the brightest of the pixels it stands for, so no line drops out). Only the
+// rows and columns that changed since the last present are written and sent: during the trace a
+// frame changes by a few pixels, and whole frames at twice the size would cost the process several
+// times the CPU the trace may take. The window surface is used rather than a renderer because,
+// under a software GL stack, the renderer path costs many times more for the same frame
+// (docs/benchmarks.md).
+#include <SDL.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "device/device.h"
+#include "device/keys.h"
+#include "device/screen.h"
+#include "device/utf8.h"
+#include "picture/gif.h"
+#include "picture/png.h"
+#include "picture/recording.h"
+#include "picture/text_raster.h"
+#include "process/output.h"
+#include "window/module.h"
+#include "window/window_render.h"
+
+namespace {
+
+constexpr int AreaWidth = WindowAreaWidth;
+constexpr int AreaHeight = WindowAreaHeight;
+
+// Negative timeouts still come back this often, so the caller's loop stays in charge.
+constexpr int MaxWaitMs = 1000;
+// Room left around the initial window for its frame and the desktop's panels.
+constexpr int ScreenMargin = 64;
+// How long the title shows a passing message (the screenshot's file name).
+constexpr int64_t TitleMessageMs = 2000;
+
+// SDL's scan codes are the USB HID keyboard usages the key mapping is written in.
+static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_0 == 39 && SDL_SCANCODE_F1 == 58 &&
+              SDL_SCANCODE_PAUSE == 72 && SDL_SCANCODE_UP == 82 && SDL_SCANCODE_KP_PERIOD == 99);
+
+class WindowDevice final : public Device {
+ public:
+  explicit WindowDevice(SDL_Window* window) : Window(window) {
+    WatchProcessOutput([this](std::string_view text) { ShowOutputInBox(text); });
+  }
+  // No SDL_Quit: it closes SDL's second X connection, which may still hold the server's answer
+  // to a wake-up message sent to the window just destroyed, and Xlib's default handler turns that
+  // answer into exit status 1. The device is closed only as the process ends, which frees the rest.
+  ~WindowDevice() override {
+    WatchProcessOutput(nullptr);
+    SDL_DestroyWindow(Window);
+  }
+  WindowDevice(const WindowDevice&) = delete;
+  WindowDevice& operator=(const WindowDevice&) = delete;
+
+  bool HasGraphics() override { return true; }
+  void Present(const Screen& screen) override;
+  void WaitInput(int64_t timeoutMs, InputSink& sink) override;
+  // No sound device is opened for one beep; the window asks for attention instead.
+  void Beep() override { SDL_FlashWindow(Window, SDL_FLASH_BRIEFLY); }
+
+ private:
+  void ShowOutputInBox(std::string_view text);
+  bool SurfaceChanged();
+  void Layout();
+  SDL_Rect DrawRect(const SDL_Rect& source);
+  void RedrawAll();
+  void Handle(const SDL_Event& event, InputSink& sink, bool& delivered);
+  void HandleKey(const SDL_KeyboardEvent& key, InputSink& sink, bool& delivered);
+  void SaveScreenshot(bool animation);
+  void ShowTitleFor(const std::string& text, int64_t ms);
+  void ToggleFullScreen();
+
+  SDL_Window* Window;
+
+  // What the window shows, at native size: one colour index per pixel and their colours.
+  std::vector<uint8_t> Frame;
+  int FrameWidth = 0, FrameHeight = 0;
+  std::array<Rgb, 16> FramePalette{};
+  std::vector<uint8_t> TextFrame;  // the text screen is drawn here before it is compared
+
+  // Where the frame goes in the window surface.
+  SDL_Surface* Surface = nullptr;
+  int SurfaceWidth = 0, SurfaceHeight = 0;
+  WindowLayout Fit;
+  std::vector<uint8_t> RowIndices;
+  std::array<uint32_t, 16> Colours{};
+
+  bool NeedRedraw = false;  // the window was resized: lay out and draw everything again
+  bool NeedUpdate = false;  // the window was uncovered: send the surface again
+  bool DropText = false;    // the text of the key just pressed is not typed text
+  int64_t TitleUntil = 0;   // when a passing message in the title gives way to the name again
+  std::vector<PixelRect> Changed;
+  std::vector<SDL_Rect> Sent;
+
+  // The display since it began, for Shift+PrintScreen.
+  Recording Shown;
+};
+
+bool WindowDevice::SurfaceChanged() {
+  SDL_Surface* surface = SDL_GetWindowSurface(Window);
+  if (!surface) {
+    // The old one is gone with the old size; the next present that gets one draws everything.
+    Surface = nullptr;
+    return false;
+  }
+  if (surface == Surface && surface->w == SurfaceWidth && surface->h == SurfaceHeight &&
+      !NeedRedraw)
+    return false;
+  Surface = surface;
+  SurfaceWidth = surface->w;
+  SurfaceHeight = surface->h;
+  return true;
+}
+
+void WindowDevice::Layout() {
+  Fit = FitWindow(SurfaceWidth, SurfaceHeight, FrameWidth, FrameHeight);
+  RowIndices.resize(static_cast<std::size_t>(Fit.DestWidth));
+  for (std::size_t i = 0; i < Colours.size(); ++i)
+    Colours[i] =
+        SDL_MapRGB(Surface->format, FramePalette[i].R, FramePalette[i].G, FramePalette[i].B);
+}
+
+template <typename Pixel>
+void StoreRow(uint8_t* out, const uint8_t* indices, int count,
+              const std::array<uint32_t, 16>& colours) {
+  auto* pixels = reinterpret_cast<Pixel*>(out);
+  for (int i = 0; i < count; ++i) pixels[i] = static_cast<Pixel>(colours[indices[i] & 15]);
+}
+
+// Writes the part of the surface that shows the source rectangle; returns that part.
+SDL_Rect WindowDevice::DrawRect(const SDL_Rect& source) {
+  const PixelRect d = DestinationOf({source.x, source.y, source.w, source.h}, Fit);
+  if (d.W <= 0 || d.H <= 0) return {0, 0, 0, 0};
+  const int left = d.X, right = d.X + d.W, top = d.Y, bottom = d.Y + d.H;
+  const int bytes = Surface->format->BytesPerPixel;
+  const int pitch = Surface->pitch;
+  auto* base = static_cast<uint8_t*>(Surface->pixels);
+  const std::size_t rowBytes = static_cast<std::size_t>((right - left) * bytes);
+  for (int y = top; y < bottom; ++y) {
+    uint8_t* out = base + (Fit.OriginY + y) * pitch + (Fit.OriginX + left) * bytes;
+    const auto row = static_cast<std::size_t>(y);
+    if (y > top && Fit.RowFirst[row] == Fit.RowFirst[row - 1] &&
+        Fit.RowCount[row] == Fit.RowCount[row - 1]) {
+      std::memcpy(out, out - pitch, rowBytes);
+      continue;
+    }
+    const int count = right - left;
+    ScaleRow(Frame.data(), FrameWidth, Fit, y, left, right, RowIndices.data());
+    const uint8_t* in = RowIndices.data();
+    switch (bytes) {
+      case 4:
+        StoreRow<uint32_t>(out, in, count, Colours);
+        break;
+      case 2:
+        StoreRow<uint16_t>(out, in, count, Colours);
+        break;
+      case 1:
+        StoreRow<uint8_t>(out, in, count, Colours);
+        break;
+      default:
+        for (int i = 0; i < count; ++i)
+          std::memcpy(out + i * bytes, &Colours[in[i] & 15], static_cast<std::size_t>(bytes));
+    }
+  }
+  return {Fit.OriginX + left, Fit.OriginY + top, right - left, bottom - top};
+}
+
+void WindowDevice::RedrawAll() {
+  NeedRedraw = NeedUpdate = false;
+  if (!Surface || Frame.empty()) return;
+  Layout();
+  if (SDL_MUSTLOCK(Surface) && SDL_LockSurface(Surface) != 0) return;
+  SDL_FillRect(Surface, nullptr, SDL_MapRGB(Surface->format, 0, 0, 0));
+  DrawRect({0, 0, FrameWidth, FrameHeight});
+  if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
+  SDL_UpdateWindowSurface(Window);
+}
+
+void WindowDevice::Present(const Screen& screen) {
+  if (GifSupported()) RecordPresent(Shown, NowMs(), screen);
+  const ShownPicture shown = PictureToShow(screen, TextFrame);
+  const uint8_t* source = shown.Pixels;
+  const int width = shown.Width, height = shown.Height;
+  const std::array<Rgb, 16>* palette = shown.Palette;
+
+  const bool surfaceChanged = SurfaceChanged();
+  if (!Surface) return;
+  if (surfaceChanged || width != FrameWidth || height != FrameHeight || *palette != FramePalette) {
+    FrameWidth = width;
+    FrameHeight = height;
+    FramePalette = *palette;
+    Frame.assign(source, source + static_cast<std::size_t>(width * height));
+    RedrawAll();
+    return;
+  }
+
+  FindChangedRects(source, Frame.data(), width, height, Changed);
+  if (Changed.empty()) return;
+
+  if (SDL_MUSTLOCK(Surface) && SDL_LockSurface(Surface) != 0) return;
+  Sent.clear();
+  for (const PixelRect& r : Changed) {
+    SDL_Rect d = DrawRect({r.X, r.Y, r.W, r.H});
+    if (d.w > 0 && d.h > 0) Sent.push_back(d);
+  }
+  if (SDL_MUSTLOCK(Surface)) SDL_UnlockSurface(Surface);
+  if (!Sent.empty())
+    SDL_UpdateWindowSurfaceRects(Window, Sent.data(), static_cast<int>(Sent.size()));
+}
+
+void WindowDevice::HandleKey(const SDL_KeyboardEvent& key, InputSink& sink, bool& delivered) {
+  if (key.keysym.scancode == SDL_SCANCODE_PRINTSCREEN) {
+    SaveScreenshot((key.keysym.mod & KMOD_SHIFT) != 0);
+    return;
+  }
+  // Full screen for a projector, and back; the program never sees these keys.
+  const SDL_Scancode code = key.keysym.scancode;
+  if (code == SDL_SCANCODE_F11 ||
+      ((key.keysym.mod & KMOD_ALT) &&
+       (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER))) {
+    if (!key.repeat) ToggleFullScreen();
+    return;
+  }
+  const unsigned mod = key.keysym.mod;
+  WindowKeyPress press;
+  press.Usage = key.keysym.scancode;
+  // Keycodes below SDLK_SCANCODE_MASK are the characters the layout prints on the key.
+  if ((key.keysym.sym & SDLK_SCANCODE_MASK) == 0 && key.keysym.sym > 0)
+    press.Symbol = static_cast<char32_t>(key.keysym.sym);
+  press.Modifiers = ((mod & KMOD_SHIFT) ? KeyShift : 0u) | ((mod & KMOD_CTRL) ? KeyCtrl : 0u) |
+                    ((mod & KMOD_ALT) ? KeyAlt : 0u);
+  press.LeftAlt = mod & KMOD_LALT;
+  press.NumLock = mod & KMOD_NUM;
+  const WindowKeyResult result = MapWindowKey(press);
+  DropText = result.DropText;
+  if (result.Deliver) {
+    sink.Deliver(result.Event);
+    delivered = true;
+  }
+}
+
+void WindowDevice::Handle(const SDL_Event& event, InputSink& sink, bool& delivered) {
+  switch (event.type) {
+    case SDL_QUIT:
+      // Closing the window is Ctrl-Break: the program ends at its next key read or output.
+      sink.Deliver({InputKind::Break, 0, 0});
+      delivered = true;
+      break;
+    case SDL_KEYDOWN:
+      HandleKey(event.key, sink, delivered);
+      break;
+    case SDL_TEXTINPUT: {
+      // UTF-8; characters that are not typed text here are dropped.
+      if (DropText) break;
+      const std::string_view text(event.text.text);
+      char32_t c = 0;
+      uint8_t code = 0;
+      for (std::size_t i = 0; i < text.size();) {
+        if (DecodeUtf8(text, i, c) && TypedTextCode(c, code)) {
+          sink.Deliver({InputKind::Key, code, 0});
+          delivered = true;
+        }
+      }
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          NeedRedraw = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          NeedUpdate = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
+  const int64_t start = NowMs();
+  const int64_t limit = timeoutMs < 0 ? MaxWaitMs : timeoutMs;
+  bool delivered = false;
+  SDL_Event event;
+  for (;;) {
+    while (SDL_PollEvent(&event)) Handle(event, sink, delivered);
+    if (NeedRedraw) {
+      SurfaceChanged();
+      RedrawAll();
+    } else if (NeedUpdate) {
+      NeedUpdate = false;
+      if (Surface) SDL_UpdateWindowSurface(Window);
+    }
+    if (TitleUntil != 0 && NowMs() >= TitleUntil) {
+      TitleUntil = 0;
+      SDL_SetWindowTitle(Window, "matrix-plane");
+    }
+    int64_t left = limit - (NowMs() - start);
+    if (delivered || left <= 0) return;
+    if (TitleUntil != 0) left = std::min(left, TitleUntil - NowMs());
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<int64_t>(left, 1))))
+      Handle(event, sink, delivered);
+  }
+}
+
+// The picture as shown, at native size, into a new file in the current directory; with animation
+// the display from its start up to now as a GIF, each frame for as long as it was on the screen.
+void WindowDevice::SaveScreenshot(bool animation) {
+  std::vector<uint8_t> bytes;
+  if (animation) {
+    if (!GifSupported())
+      std::fputs("matrix-plane: this build cannot write GIF (it was built without giflib)\n",
+                 stderr);
+    bytes = EncodeGif(Shown, NowMs(), 1, 1);  // nothing at the prompts: no display to save
+  } else if (!Frame.empty()) {
+    bytes = EncodePng(FrameWidth, FrameHeight, Frame.data(), FramePalette);
+  }
+  if (bytes.empty()) return;
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  for (int n = 1; n < 1000; ++n) {
+    std::string name = std::string("matrix-plane-") + stamp;
+    if (n > 1) name += "-" + std::to_string(n);
+    name += animation ? ".gif" : ".png";
+    // O_EXCL: an existing picture is never overwritten, even by another copy of the program.
+    const int file = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (file < 0 && errno == EEXIST) continue;
+    bool written = file >= 0;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+      const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      written = wrote > 0;
+      if (written) done += static_cast<std::size_t>(wrote);
+    }
+    if (file >= 0 && close(file) != 0) written = false;
+    if (!written) {
+      std::fprintf(stderr, "matrix-plane: cannot write the screenshot %s: %s\n", name.c_str(),
+                   std::strerror(errno));
+      if (file >= 0) unlink(name.c_str());
+      return;
+    }
+    // A sign that it worked, where the user looks.
+    ShowTitleFor("matrix-plane: saved " + name, TitleMessageMs);
+    return;
+  }
+}
+
+void WindowDevice::ShowTitleFor(const std::string& text, int64_t ms) {
+  SDL_SetWindowTitle(Window, text.c_str());
+  TitleUntil = NowMs() + ms;
+}
+
+// Full screen at the desktop's own size: the picture keeps its 4:3 shape at a whole scale, with
+// black bars, as in a window.
+void WindowDevice::ToggleFullScreen() {
+  const bool full =
+      (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  NeedRedraw = true;
+}
+
+// Started from a launcher, standard output goes nowhere anybody reads: the message is shown in a
+// box too, before the program ends.
+void WindowDevice::ShowOutputInBox(std::string_view text) {
+  if (isatty(STDOUT_FILENO)) return;
+  std::string message(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "matrix-plane", message.c_str(), Window);
+}
+
+// Losing the display (the X server gone, the connection killed) ends the program at once. Xlib's
+// own handler would print its message and call exit, whose clean-up calls into SDL, which then
+// waits for ever on the dead connection. Nothing can be shown any more, so nothing is cleaned up.
+int OnDisplayLost(void*) {
+  static const char Line[] = "matrix-plane: lost the connection to the display\n";
+  [[maybe_unused]] ssize_t n = write(STDERR_FILENO, Line, sizeof Line - 1);
+  _exit(1);
+}
+
+// SDL has loaded Xlib by now; its handler is set through the library SDL uses.
+void EndOnDisplayLoss() {
+  void* xlib = dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+  if (!xlib) return;
+  using IoErrorHandler = int (*)(void*);
+  auto* setHandler =
+      reinterpret_cast<IoErrorHandler (*)(IoErrorHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  if (setHandler) setHandler(OnDisplayLost);
+  dlclose(xlib);
+}
+
+// The largest whole multiple of the picture area that leaves room on the desktop; at least 1.
+int InitialScale() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  int scale = 1;
+  while (AreaWidth * (scale + 1) + ScreenMargin <= usable.w &&
+         AreaHeight * (scale + 1) + ScreenMargin <= usable.h)
+    ++scale;
+  return scale;
+}
+
+std::unique_ptr<Device> OpenSdlWindow() {
+  // With no display named SDL is not asked at all: its probes take time, and on a text console its
+  // KMSDRM driver would take the screen from the terminal, which the terminal device serves.
+  const bool x = std::getenv("DISPLAY") != nullptr;
+  const bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
+  if (!std::getenv("SDL_VIDEODRIVER")) {
+    if (!x && !wayland) return nullptr;
+    // Only the display that is named: an unreachable X display is then not followed by a Wayland
+    // probe that complains on standard error.
+    if (x != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x ? "x11" : "wayland");
+  }
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C and kill keep their usual meaning
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, "matrix-plane");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+      std::strcmp(driver, "evdev") == 0) {
+    SDL_Quit();
+    return nullptr;
+  }
+  // On X the window surface is shared memory the server reads; SDL's default would route it
+  // through an OpenGL texture, which a software GL stack makes many times dearer.
+  if (std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+
+  const int scale = InitialScale();
+  SDL_Window* window =
+      SDL_CreateWindow("matrix-plane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       AreaWidth * scale, AreaHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (!window) {
+    SDL_Quit();
+    return nullptr;
+  }
+  // The window manager keeps the whole picture; where there is none, a smaller window shrinks it.
+  SDL_SetWindowMinimumSize(window, AreaWidth, AreaHeight);
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface) {
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return nullptr;
+  }
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_UpdateWindowSurface(window);
+  SDL_StartTextInput();
+  if (std::strcmp(driver, "x11") == 0) EndOnDisplayLoss();
+  return std::make_unique<WindowDevice>(window);
+}
+
+}  // namespace
+
+// The module's entry point (window/module.h).
+extern "C" Device* MatrixPlaneOpenWindow(std::string* problem) {
+  std::unique_ptr<Device> device = OpenSdlWindow();
+  if (!device && problem) *problem = SDL_GetError();
+  return device.release();
+}

@@ -1,8 +1,0 @@
-// Elapsed seconds since a start call, measured from the time of day.
-#pragma once
-
-#include "stopwatch/real48.h"
-
-void InitStopwatch();  // not started
-void StartStopwatch();
-Real48 ElapsedSeconds();  // 0 before the first start; negative across midnight
