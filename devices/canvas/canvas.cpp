@@ -30,6 +30,7 @@
 #include "device/screen.h"
 #include "device/utf8.h"
 #include "picture/changed_rects.h"
+#include "picture/picture_name.h"
 #include "picture/png.h"
 #include "picture/text_raster.h"
 
@@ -342,12 +343,8 @@ void CanvasDevice::SavePicture() {
                 static_cast<std::size_t>(PictureWidth));
   const std::vector<uint8_t> png = EncodePng(PictureWidth, PictureHeight, picture.data(), Palette);
   if (png.empty()) return;
-  const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  char name[64];
-  std::strftime(name, sizeof name, "matrix-plane-%Y%m%d-%H%M%S.png", &local);
-  CanvasOffer(name, png.data(), static_cast<int>(png.size()));
+  const std::string name = PictureName(time(nullptr), 1, "png");
+  CanvasOffer(name.c_str(), png.data(), static_cast<int>(png.size()));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "device/screen.h"
 #include "device/utf8.h"
 #include "picture/gif.h"
+#include "picture/picture_name.h"
 #include "picture/png.h"
 #include "picture/recording.h"
 #include "picture/text_raster.h"
@@ -337,14 +338,8 @@ void WindowDevice::SaveScreenshot(bool animation) {
   }
   if (bytes.empty()) return;
   const time_t now = time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   for (int n = 1; n < 1000; ++n) {
-    std::string name = std::string("matrix-plane-") + stamp;
-    if (n > 1) name += "-" + std::to_string(n);
-    name += animation ? ".gif" : ".png";
+    const std::string name = PictureName(now, n, animation ? "gif" : "png");
     // O_EXCL: an existing picture is never overwritten, even by another copy of the program.
     const int file = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (file < 0 && errno == EEXIST) continue;
