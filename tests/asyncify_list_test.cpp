@@ -1,10 +1,10 @@
 // The web page's Asyncify list (entries/page/asyncify-only.json) names the functions that may be on
 // the stack when the page suspends the program; a function missing from it breaks the page at run
 // time, where only the page would notice. Here the program runs on the canvas device over a fake
-// page, through every kind of wait the page has, and at each suspension the call stack is taken;
-// its source functions (inlined ones too, from the debugging information) from the
-// page's entry to the device must each match an entry of the list, and every entry must match one
-// of them, so that a function renamed, added or gone on the way to a wait fails here.
+// page through every kind of wait the page has, and at each suspension the stack is taken. Its
+// source functions from the page's entry to the device (inlined ones too, from the debugging
+// information) must each match an entry of the list, and every entry must match one of them: a
+// function renamed, added or gone on the way to a wait fails here.
 #include <execinfo.h>
 #include <gtest/gtest.h>
 #include <link.h>
@@ -166,7 +166,6 @@ TEST(AsyncifyList, NamesEveryFunctionOnTheWayFromThePageToAWait) {
   std::filesystem::current_path(MATRIX_PLANE_BUILD_DIR);  // where the driver file is
   FakePage page;
   std::set<std::vector<void*>> stacks;
-  int waitsForRunAgain = 0;
   page.OnWait = [&stacks] {
     void* frames[256];
     const int count = backtrace(frames, 256);
@@ -194,7 +193,7 @@ TEST(AsyncifyList, NamesEveryFunctionOnTheWayFromThePageToAWait) {
   EXPECT_THROW(RunOnCanvas(FakePage::Host(), RunProgram), PageIdle);
   CaptureProcessOutput(nullptr);
   std::filesystem::current_path(here);
-  waitsForRunAgain = page.Runs - 1;
+  ASSERT_EQ(page.Runs, 2);  // and a wait for Run again between them
   ASSERT_EQ(page.Ends.size(), 2u);
   EXPECT_EQ(page.Ends[0].Status, 0);
   EXPECT_EQ(page.Ends[1].Status, 0);
@@ -202,7 +201,6 @@ TEST(AsyncifyList, NamesEveryFunctionOnTheWayFromThePageToAWait) {
   for (int timeout : page.Waits) (timeout < 0 ? keyWaits : timedWaits) += 1;
   ASSERT_GT(keyWaits, 0);
   ASSERT_GT(timedWaits, 0);
-  ASSERT_GT(waitsForRunAgain, 0);
 
   std::set<void*> addresses;
   for (const auto& stack : stacks) addresses.insert(stack.begin(), stack.end());
@@ -235,7 +233,9 @@ TEST(AsyncifyList, NamesEveryFunctionOnTheWayFromThePageToAWait) {
     }
     EXPECT_TRUE(done) << "a stack at a wait did not lead back to the test";
   }
-  ASSERT_FALSE(onTheWay.empty()) << MATRIX_PLANE_SYMBOLIZER << " found no functions";
+  ASSERT_FALSE(onTheWay.empty())
+      << MATRIX_PLANE_SYMBOLIZER
+      << " found no functions (is the build without debugging information?)";
 
   for (const std::string& f : foreign)
     ADD_FAILURE() << "on the way to a wait, a function the list cannot name reliably: " << f;
