@@ -20,6 +20,7 @@
 #include <limits>
 #include <vector>
 
+#include "numeric/digits.h"
 #include "numeric/extended.h"
 #include "runtime/console.h"
 
@@ -41,18 +42,6 @@ Extended PowerOfTenFor(int64_t n) {
   if (n > MaxPower) return ExtendedFromDouble(std::numeric_limits<double>::infinity());
   return SmallPowers[static_cast<std::size_t>(n % PowerStep)] *
          LargePowers[static_cast<std::size_t>(n / PowerStep)];
-}
-
-int DigitValue(char c, int base) {
-  int digit = -1;
-  if (c >= '0' && c <= '9') {
-    digit = c - '0';
-  } else if (c >= 'a' && c <= 'f') {
-    digit = c - 'a' + 10;
-  } else if (c >= 'A' && c <= 'F') {
-    digit = c - 'A' + 10;
-  }
-  return digit < base ? digit : -1;
 }
 
 // The line buffer of standard input, filled a whole line at a time.
