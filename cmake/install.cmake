@@ -48,7 +48,8 @@ endforeach()
 add_custom_command(
   OUTPUT ${ICON_FILES}
   COMMAND matrix-plane-replay --driver-dir ${CMAKE_BINARY_DIR} --keys
-          ${CMAKE_SOURCE_DIR}/data/icon.keys --out ${CMAKE_BINARY_DIR}/icons ${ICON_ARGUMENTS}
+          ${CMAKE_SOURCE_DIR}/data/icon.keys --out ${CMAKE_BINARY_DIR}/icons --force
+          ${ICON_ARGUMENTS}
   DEPENDS matrix-plane-replay driver-file ${CMAKE_SOURCE_DIR}/data/icon.keys
   COMMENT "Drawing the icons"
   VERBATIM)
