@@ -21,7 +21,7 @@ constexpr std::string_view Synopsis =
     "         (--keys FILE | --matrix \"A B C D\"...) --out DIR [--force]\n"
     "       matrix-plane-replay --help | --version\n";
 
-constexpr int MaxHoldCs = 60 * 100;
+constexpr int MaxHoldSeconds = 60;
 constexpr const char* Blanks = " \t\n\v\f\r";
 
 // HH:MM:SS.CC, exactly two digits in each field.
@@ -59,7 +59,7 @@ std::optional<int> ParseHoldCs(std::string_view text) {
     const int digit = DigitValue(c, 10);
     if (digit < 0) return {};
     seconds = seconds * 10 + digit;
-    if (seconds > 60) return {};
+    if (seconds > MaxHoldSeconds) return {};
   }
   int hundredths = 0;
   for (std::size_t i = 0; i < fraction.size(); ++i) {
@@ -67,7 +67,7 @@ std::optional<int> ParseHoldCs(std::string_view text) {
     if (digit < 0) return {};
     if (i < 2) hundredths = hundredths * 10 + digit;
     if (i == 2 && digit >= 5) ++hundredths;
-    if (digit > 0 && seconds == 60) return {};
+    if (digit > 0 && seconds == MaxHoldSeconds) return {};
   }
   if (fraction.size() == 1) hundredths *= 10;
   const int cs = seconds * 100 + hundredths;
