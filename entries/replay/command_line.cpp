@@ -203,5 +203,6 @@ std::string ReplayVersionText() {
 }
 
 std::string ReplayUsageText(const std::string& problem) {
-  return "matrix-plane-replay: " + Printable(problem) + "\n" + std::string(Synopsis);
+  return "matrix-plane-replay: " + Printable(problem) + "\n" + std::string(Synopsis) +
+         "Try 'matrix-plane-replay --help' for more.\n";
 }
