@@ -1,5 +1,8 @@
 #include "replay/run.h"
 
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -37,10 +40,10 @@ ScriptedDevice* Scripted = nullptr;
 std::string ProcessOutput;
 std::string Calls;
 bool OutputFailed = false;
-int Displays = 0;    // displays that reached their final wait
-Recording Shown;     // with --gif, the display on the screen
-int Recorded = 0;    // the display Shown belongs to, once its final wait came; else 0
-int64_t FinishedMs;  // when that final wait came
+int Displays = 0;        // displays that reached their final wait
+Recording Shown;         // with --gif, the display on the screen
+int Recorded = 0;        // the display Shown belongs to, once its final wait came; else 0
+int64_t FinishedMs = 0;  // when that final wait came
 
 void Capture(std::string_view text) {
   ProcessOutput.append(text);
