@@ -245,10 +245,7 @@ void RestoreTextMode() {
   if (!TheScreen.Graphics) return;
   if (State.Now == Phase::Showing) State.Now = Phase::Restored;
   TheScreen.Graphics = false;
-  TheScreen.Cells.fill(' ');
-  TheScreen.CursorRow = TheScreen.CursorColumn = 0;
-  MarkScreenChanged();
-  TheDevice().TextCleared();
+  BlankTextScreen();
   TheDevice().ModeChanged(TheScreen.Graphics);
 }
 
