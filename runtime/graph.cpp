@@ -317,14 +317,8 @@ void SetPixel(int16_t x, int16_t y, uint16_t colour) {
 void DrawText(int16_t x, int16_t y, std::string_view text) {
   RequireGraphics();
   if (x < 0 || text.empty()) return;
-  for (std::size_t index = 0; index < text.size(); ++index) {
-    const int left = x + 8 * static_cast<int>(index);
-    if (left >= TheScreen.Width) break;
-    const uint8_t* rows = GlyphRows(static_cast<uint8_t>(text[index]));
-    for (int row = 0; row < 8; ++row)
-      for (int column = 0; column < 8; ++column)
-        if (rows[row] & (0x80 >> column)) Plot(left + column, y + row, State.DrawColour);
-  }
+  ForEachTextPixel(text, x, y, TheScreen.Width,
+                   [](int px, int py) { Plot(px, py, State.DrawColour); });
   TheScreen.Texts.push_back(TextRun{x, y, std::string(text)});
   MarkScreenChanged();
 }

@@ -306,15 +306,9 @@ TEST(TerminalFrame, PixelsLandOnTheirBrailleDots) {
 
 // A text run as the graphics services draw it: its glyphs' pixels, and the run.
 void DrawRun(Screen& screen, int x, int y, const std::string& text, uint8_t colour = 15) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const uint8_t* rows = GlyphRows(static_cast<uint8_t>(text[i]));
-    for (int row = 0; row < 8; ++row)
-      for (int column = 0; column < 8; ++column) {
-        const int px = x + 8 * static_cast<int>(i) + column, py = y + row;
-        if ((rows[row] & (0x80 >> column)) && px < screen.Width && py >= 0 && py < screen.Height)
-          Set(screen, px, py, colour);
-      }
-  }
+  ForEachTextPixel(text, x, y, screen.Width, [&](int px, int py) {
+    if (px < screen.Width && py >= 0 && py < screen.Height) Set(screen, px, py, colour);
+  });
   screen.Texts.push_back({x, y, text});
 }
 

@@ -392,18 +392,10 @@ void BrailleFrame::Render(const Screen& screen) {
   Glyphs.assign(w * static_cast<std::size_t>(height), 0);
   for (const TextRun& run : screen.Texts) {
     if (run.X < 0) continue;
-    for (std::size_t i = 0; i < run.Text.size(); ++i) {
-      const int left = run.X + 8 * static_cast<int>(i);
-      if (left >= width) break;
-      const uint8_t* rows = GlyphRows(static_cast<uint8_t>(run.Text[i]));
-      for (int row = 0; row < 8; ++row) {
-        const int y = run.Y + row;
-        if (y < 0 || y >= height) continue;
-        for (int column = 0; column < 8 && left + column < width; ++column)
-          if (rows[row] & (0x80 >> column))
-            Glyphs[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(left + column)] = 1;
-      }
-    }
+    ForEachTextPixel(run.Text, run.X, run.Y, width, [&](int x, int y) {
+      if (x < width && y >= 0 && y < height)
+        Glyphs[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] = 1;
+    });
   }
   for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
     const uint8_t* pixels = screen.Pixels.data() + y * w;
