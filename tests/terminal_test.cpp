@@ -9,7 +9,9 @@
 #include "device/screen.h"
 #include "picture/font.h"
 #include "runtime/the_screen.h"
-#include "terminal/terminal_render.h"
+#include "terminal/braille_frame.h"
+#include "terminal/key_decoder.h"
+#include "terminal/text_output.h"
 #include "visual/visual.h"
 #include "visual_fixture.h"
 
