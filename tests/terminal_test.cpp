@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device/screen.h"
+#include "fake_terminal.h"
 #include "picture/font.h"
 #include "runtime/the_screen.h"
 #include "terminal/braille_frame.h"
@@ -372,67 +373,16 @@ TEST(TerminalFrame, LabelsCoverOnlyTheirOwnCells) {
   }
 }
 
-// A tiny terminal that understands what the frame sends: clear, cursor position, cursor forward,
-// characters (no autowrap).
-class FakeTerminal {
- public:
-  FakeTerminal(int columns, int rows)
-      : Columns(columns), Cells(static_cast<std::size_t>(columns * rows), U'#') {}
-  void Apply(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-      if (bytes[i] == '\x1b') {
-        ASSERT_EQ(bytes[i + 1], '[');
-        std::size_t j = i + 2;
-        std::vector<int> params{0};
-        while (bytes[j] == ';' || (bytes[j] >= '0' && bytes[j] <= '9')) {
-          if (bytes[j] == ';')
-            params.push_back(0);
-          else
-            params.back() = params.back() * 10 + (bytes[j] - '0');
-          ++j;
-        }
-        switch (bytes[j]) {
-          case 'H':
-            Row = std::max(params[0], 1) - 1;
-            Column = params.size() > 1 ? std::max(params[1], 1) - 1 : 0;
-            break;
-          case 'C':
-            Column = std::min(Column + std::max(params[0], 1), Columns - 1);
-            break;
-          case 'J':
-            std::fill(Cells.begin(), Cells.end(), U' ');
-            break;
-          default:
-            FAIL() << "unexpected sequence " << bytes.substr(i, j - i + 1);
-        }
-        i = j + 1;
-        continue;
-      }
-      auto lead = static_cast<uint8_t>(bytes[i]);
-      ASSERT_GE(lead, 32);
-      char32_t c = lead;
-      std::size_t length = 1;
-      if (lead >= 0xe0) {
-        c = lead & 0x0f;
-        length = 3;
-      } else if (lead >= 0xc0) {
-        c = lead & 0x1f;
-        length = 2;
-      }
-      for (std::size_t k = 1; k < length; ++k) c = c << 6 | (bytes[i + k] & 0x3f);
-      i += length;
-      Cells[static_cast<std::size_t>(Row * Columns + Column)] = c;
-      if (Column < Columns - 1) ++Column;
-    }
-  }
-  int Columns, Row = 0, Column = 0;
-  std::vector<char32_t> Cells;
-};
+// What the terminal shows after bytes, which hold nothing it does not know.
+void Apply(FakeTerminal& terminal, const std::string& bytes) {
+  terminal.Feed(bytes);
+  ASSERT_EQ(terminal.Unexpected(), "");
+}
 
 TEST(TerminalFrame, OnlyChangedCellsAreSentAndTheTerminalEndsUpRight) {
   BrailleFrame frame;
   frame.Reset(FitFrame(100, 40));
-  FakeTerminal terminal(100, 40);
+  FakeTerminal terminal(100, 40, U'#');
   Screen screen = BlankFrame(640, 480);
   for (int x = 0; x < 640; ++x) Set(screen, x, 239);
   screen.Texts.push_back({30, 429, "1.0"});
@@ -441,8 +391,8 @@ TEST(TerminalFrame, OnlyChangedCellsAreSentAndTheTerminalEndsUpRight) {
   frame.Render(screen);
   frame.AppendChanges(sent);
   EXPECT_EQ(sent.rfind("\x1b[H\x1b[2J", 0), 0u) << "a fresh screen is painted whole";
-  terminal.Apply(sent);
-  ASSERT_TRUE(std::equal(frame.Cells.begin(), frame.Cells.end(), terminal.Cells.begin()));
+  Apply(terminal, sent);
+  ASSERT_TRUE(std::equal(frame.Cells.begin(), frame.Cells.end(), terminal.Cells().begin()));
 
   sent.clear();
   frame.Render(screen);
@@ -455,7 +405,7 @@ TEST(TerminalFrame, OnlyChangedCellsAreSentAndTheTerminalEndsUpRight) {
   sent.clear();
   frame.AppendChanges(sent);
   EXPECT_EQ(sent, "\x1b[9;63H\xe2\xa2\x80");
-  terminal.Apply(sent);
+  Apply(terminal, sent);
 
   // Many random frames, each sent as changes only: the terminal always matches.
   std::mt19937 random(11);
@@ -467,8 +417,8 @@ TEST(TerminalFrame, OnlyChangedCellsAreSentAndTheTerminalEndsUpRight) {
     sent.clear();
     frame.AppendChanges(sent);
     EXPECT_LE(sent.size(), 6u * 12u);
-    terminal.Apply(sent);
-    ASSERT_TRUE(std::equal(frame.Cells.begin(), frame.Cells.end(), terminal.Cells.begin()))
+    Apply(terminal, sent);
+    ASSERT_TRUE(std::equal(frame.Cells.begin(), frame.Cells.end(), terminal.Cells().begin()))
         << "step " << step;
   }
 
