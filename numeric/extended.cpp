@@ -3,9 +3,9 @@
 #include "numeric/extended.h"
 
 #include <bit>
-#include <cstring>
 #include <utility>
 
+#include "numeric/double_bits.h"
 #include "numeric/wide.h"
 
 namespace {
@@ -220,37 +220,26 @@ Extended ExtendedFromInt(int64_t value) {
 }
 
 Extended ExtendedFromDouble(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  const bool negative = (bits >> 63) != 0;
-  const int exponent = static_cast<int>(bits >> 52 & 0x7FF);
-  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  if (exponent == 0x7FF) {
-    if (fraction == 0) return Infinity(negative);
-    return Pack(negative, IntegerBit | QuietBit | fraction << 11, ExtendedMaxExponent);
+  const DoubleBits d = DecodeDouble(value);
+  if (d.Exponent == DoubleMaxExponent) {
+    if (d.Fraction == 0) return Infinity(d.Negative);
+    return Pack(d.Negative, IntegerBit | QuietBit | d.Fraction << 11, ExtendedMaxExponent);
   }
-  if (exponent == 0) return ExtendedFromParts(negative, fraction, -1074);
-  return ExtendedFromParts(negative, fraction | uint64_t{1} << 52, exponent - 1075);
+  return ExtendedFromParts(d.Negative, d.Significand(), d.Lsb());
 }
 
 double ExtendedToDouble(Extended value) {
   const Unpacked u = Unpack(value);
-  uint64_t bits = u.Negative ? uint64_t{1} << 63 : 0;
-  auto result = [&bits] {
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-  };
-  if (u.Class == Kind::Zero) return result();
+  DoubleBits d{u.Negative, 0, 0};
+  if (u.Class == Kind::Zero) return EncodeDouble(d);
   if (u.Class == Kind::Infinite || u.Class == Kind::NaN) {
-    bits |= uint64_t{0x7FF} << 52;
-    if (u.Class == Kind::NaN)
-      bits |= (u.Significand >> 11 & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 51;
-    return result();
+    d.Exponent = DoubleMaxExponent;
+    if (u.Class == Kind::NaN) d.Fraction = u.Significand >> 11 | uint64_t{1} << 51;
+    return EncodeDouble(d);
   }
   // 53 bits from the normalised 64, or fewer for a double denormal.
   int64_t lsb = u.Lsb + 11;
-  if (lsb < -1074) lsb = -1074;
+  if (lsb < DoubleMinLsb) lsb = DoubleMinLsb;
   const int64_t shift = lsb - u.Lsb;  // 11 or more
   uint64_t significand = 0;
   bool roundBit = false, sticky = false;
@@ -263,21 +252,17 @@ double ExtendedToDouble(Extended value) {
     sticky = shift > 64 || (u.Significand << 1) != 0;
   }
   if (roundBit && (sticky || (significand & 1) != 0)) ++significand;
-  if (significand == uint64_t{1} << 53) {
+  if (significand == DoubleIntegerBit << 1) {
     significand >>= 1;
     ++lsb;
   }
-  if (significand >= uint64_t{1} << 52) {
-    const int64_t exponent = lsb + 52 + 1023;
-    if (exponent >= 0x7FF) {
-      bits |= uint64_t{0x7FF} << 52;
-      return result();
-    }
-    bits |= static_cast<uint64_t>(exponent) << 52 | (significand & ((uint64_t{1} << 52) - 1));
-  } else {
-    bits |= significand;  // denormal or zero
+  d.Fraction = significand;  // denormal or zero below the integer bit
+  if (significand >= DoubleIntegerBit) {
+    const int64_t exponent = lsb + DoubleFractionBits + DoubleBias;
+    if (exponent >= DoubleMaxExponent) return EncodeDouble({u.Negative, DoubleMaxExponent, 0});
+    d.Exponent = static_cast<int>(exponent);
   }
-  return result();
+  return EncodeDouble(d);
 }
 
 int64_t ExtendedToInt(Extended value) {
