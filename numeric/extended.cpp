@@ -380,6 +380,42 @@ Extended RoundToInteger(Extended value) {
   return Pack(u.Negative, integer << leading, ExtendedBias + 63 - leading);
 }
 
+namespace {
+
+// floor(sqrt(n)) and n minus its square, one bit of the root at a time.
+uint64_t IntegerSqrt(U128 n, U128& remainder) {
+  U128 root{};
+  for (int i = 63; i >= 0; --i) {
+    const U128 bit = ShiftLeft({0, 1}, 2 * i);
+    const U128 trial = root + bit;
+    root = ShiftRight(root, 1);
+    if (!(n < trial)) {
+      n = n - trial;
+      root = root + bit;
+    }
+  }
+  remainder = n;
+  return root.Lo;
+}
+
+}  // namespace
+
+Extended Sqrt(Extended value) {
+  const Unpacked u = Unpack(value);
+  if (u.Class == Kind::NaN) return PropagateNaN(value, value, u, u);
+  if (u.Class == Kind::Zero) return value;
+  if (u.Negative) return DefaultNaN();
+  if (u.Class == Kind::Infinite) return value;
+  // value = n * 2^(2k) with n of 127 or 128 bits; its root has 64 bits, and one more bit and the
+  // remainder decide the rounding (the root of an integer is never a half).
+  const int shift = (u.Lsb & 1) == 0 ? 64 : 63;
+  U128 remainder;
+  const uint64_t root = IntegerSqrt(ShiftLeft({0, u.Significand}, shift), remainder);
+  const bool half = U128{0, root} < remainder;  // sqrt(n) > root + 1/2
+  return Round(false, {root >> 63, root << 1 | (half ? 1u : 0u)}, (u.Lsb - shift) / 2 - 1,
+               !(remainder == U128{}));
+}
+
 Extended Abs(Extended value) {
   value.SignExponent &= static_cast<uint16_t>(~SignBit);
   return value;
