@@ -12,7 +12,7 @@ struct Entries {
 // An ellipse with complex eigenvalues, two real eigenvalues, a segment, a circle beyond the window,
 // and huge and tiny entries (whose exact decimal digits are long).
 const Entries Matrices[] = {{1, 2, -1, 0.5},
-                            {1.5, -2, 0.75, 3},
+                            {1, 2, 3, 4},
                             {0.5, 0.7, 1.5, 2.1},
                             {20, 0, 0, 20},
                             {1e300, 1e300, -1e300, 1e300},
