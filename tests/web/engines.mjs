@@ -2,7 +2,7 @@
 // cases runs in each: Chromium and Firefox ESR through puppeteer-core, WebKit through its
 // WebDriver (webdriver.mjs).
 //
-//   open(url)                 a fresh page at url
+//   open(url)                 a fresh page at url; resolves to Date.now() as it was asked for
 //   evaluate(fn, ...args)     fn run in the page; its result as JSON
 //   waitFor(fn, args, ms)     true once fn(...args) is true in the page, false after ms
 //   type(text), press(key, modifiers), click(selector)
@@ -51,7 +51,9 @@ class PuppeteerEngine {
     this.page.on('console', message => {
       if (message.type() === 'error') this.errors.push('console error: ' + message.text());
     });
+    const asked = Date.now();
     await this.page.goto(url, {timeout: 60000});
+    return asked;
   }
 
   evaluate(fn, ...args) {
@@ -117,7 +119,9 @@ class WebKitEngine {
   async open(url) {
     await this.collectErrors();
     await this.webkit.navigate('about:blank');  // the same page again is a fresh load too
+    const asked = Date.now();
     await this.webkit.navigate(url);
+    return asked;
   }
 
   evaluate(fn, ...args) {
