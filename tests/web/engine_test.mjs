@@ -158,11 +158,14 @@ const Cases = {
     t.check(end.status === '255', `Stop during the display: status ${end.status}`);
   },
 
-  // From disk (file://), a link's matrix shown at once, as typed.
+  // From disk (file://), a link's matrix shown at once, as typed (hurried by a key).
   async disk(t) {
     const expected = t.native.display('disk', ['text 1 2\\r', 'text -1 0.5\\r', 'text x',
                                                'text 0 0 0 0\\r']);
     await t.open(t.onDisk + '#1,2,-1,0.5');
+    if (!(await t.page.waitFor(firstRowIs, ['Graphics screen:'], 60000)))
+      t.fail('no display from the link #1,2,-1,0.5');
+    await t.page.type('h');
     await t.keyWait('graphics');
     t.samePixels(await t.readCanvas(), expected, 0, 0, 'the display from the link #1,2,-1,0.5');
     t.check(await t.page.evaluate(() => document.getElementById('note').textContent) === '',
@@ -201,7 +204,9 @@ async function run(work) {
   };
 
   // The copy with the catcher, on disk and from a server on a port of the kernel's choosing.
-  const html = fs.readFileSync(pagePath, 'utf8').replace('<head>', '<head>\n' + ErrorCatcher);
+  const original = fs.readFileSync(pagePath, 'utf8');
+  const html = original.replace(/<head[^>]*>/i, head => head + '\n' + ErrorCatcher);
+  if (html === original) throw new Error(`${pagePath} has no <head> for the error catcher`);
   const copy = path.join(work, 'matrix-plane.html');
   fs.writeFileSync(copy, html);
   const server = http.createServer((request, response) => {

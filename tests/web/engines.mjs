@@ -24,7 +24,7 @@ window.pageErrors = [];
 addEventListener('error', e => pageErrors.push('page error: ' + e.message + ' (' + e.filename +
                                                ':' + e.lineno + ')'));
 addEventListener('unhandledrejection', e => pageErrors.push('unhandled rejection: ' +
-                                                            (e.reason?.stack ?? e.reason)));
+    String(e.reason) + (e.reason?.stack ? ' at ' + e.reason.stack : '')));
 {
   const original = console.error;
   console.error = function(...args) {

@@ -171,7 +171,7 @@ export class WebKit {
     const answer = await this.command('POST', '/session', {capabilities: {alwaysMatch: {
       browserName: 'MiniBrowser',
       'webkitgtk:browserOptions': {binary: BrowserPath, args: ['--automation']},
-    }}}, 90000);
+    }}}, 45000);
     this.session = '/session/' + answer.sessionId;
     this.version = answer.capabilities?.browserVersion;
     await this.command('POST', this.session + '/timeouts', {script: 150000, pageLoad: 60000});
