@@ -270,22 +270,24 @@ async function run(work) {
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'matrix-plane-engine-'));
 let engine = null;
 
-// Ends the browser and leaves with status, however the case stands.
-function abandon(message, status) {
+// Ends the browser and leaves with status 1, however the case stands.
+let abandoned = null;
+function abandon(message) {
+  if (abandoned) return;
   console.log(message);
   const closing = engine;
   engine = null;
   const bounded = new Promise(resolve => setTimeout(resolve, 20000));
-  Promise.race([closing?.close(), bounded]).finally(() => {
+  abandoned = Promise.race([closing?.close(), bounded]).finally(() => {
     fs.rmSync(work, {recursive: true, force: true});
-    process.exit(status);
+    process.exit(1);
   });
 }
 // The whole case is bounded too, whatever hangs (the ctest limit is above it); a test runner's
 // signal ends the browser as well.
-const limit = setTimeout(() => abandon('FAIL the case did not finish in 240 s', 1), 240000);
+const limit = setTimeout(() => abandon('FAIL the case did not finish in 240 s'), 240000);
 for (const signal of ['SIGTERM', 'SIGINT', 'SIGHUP'])
-  process.on(signal, () => abandon(`FAIL ended by ${signal}`, 1));
+  process.on(signal, () => abandon(`FAIL ended by ${signal}`));
 let status = 1;
 try {
   status = await run(work);
@@ -294,6 +296,7 @@ try {
   status = 1;
 } finally {
   clearTimeout(limit);
+  if (abandoned) await abandoned;  // it leaves once the browser is gone
   fs.rmSync(work, {recursive: true, force: true});
 }
 console.log(`${engineName} ${caseName}: ` +
