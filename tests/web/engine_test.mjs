@@ -16,7 +16,7 @@ import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 
 import {EngineNames, ErrorCatcher, startEngine} from './engines.mjs';
-import {canvasFromPage, canvasInPage, decodePng, nativeTools, pixelDifferences} from './pictures.mjs';
+import {canvasFromPage, canvasInPage, nativeTools, pixelDifferences} from './pictures.mjs';
 
 // ---- Run in the page ----
 
@@ -90,9 +90,11 @@ const Cases = {
   async display(t) {
     const matrices = [['1 2', '-1 0.5'], ['1e6 -3e5', '0.70710678 7']];
     const keys = [];
-    for (const [first, second] of matrices) keys.push(`text ${first}\\r`, `text ${second}\\r`, 'text x');
+    for (const [first, second] of matrices)
+      keys.push(`text ${first}\\r`, `text ${second}\\r`, 'text x');
     keys.push('text 0 0 0 0\\r');
-    const native = t.native.replay('display', keys);
+    const expected = t.native.displays('display', keys);
+    t.check(expected.length === matrices.length, `the replay tool's displays: ${expected.length}`);
     await t.open(t.served);
     for (let k = 0; k < matrices.length; ++k) {
       await t.keyWait('text');
@@ -100,7 +102,7 @@ const Cases = {
       await t.typeLine(matrices[k][1]);
       if (k > 0) await t.page.type('h');
       await t.keyWait('graphics');
-      t.samePixels(await t.readCanvas(), t.native.picture(native, `display-${k + 1}.png`), 0, 0,
+      t.samePixels(await t.readCanvas(), expected[k], 0, 0,
                    `display ${k + 1} (${matrices[k].join(' / ')})${k > 0 ? ', hurried' : ''}`);
       await t.page.type('x');
     }
@@ -160,8 +162,8 @@ const Cases = {
 
   // From disk (file://), a link's matrix shown at once, as typed (hurried by a key).
   async disk(t) {
-    const expected = t.native.display('disk', ['text 1 2\\r', 'text -1 0.5\\r', 'text x',
-                                               'text 0 0 0 0\\r']);
+    const [expected] = t.native.displays('disk', ['text 1 2\\r', 'text -1 0.5\\r', 'text x',
+                                                  'text 0 0 0 0\\r']);
     await t.open(t.onDisk + '#1,2,-1,0.5');
     if (!(await t.page.waitFor(firstRowIs, ['Graphics screen:'], 60000)))
       t.fail('no display from the link #1,2,-1,0.5');
@@ -224,7 +226,6 @@ async function run(work) {
     if (!engine) return 77;
     console.log(`${engineName}: ${engine.version}`);
     const native = nativeTools(option('--replay'), option('--helper'), work);
-    native.picture = (dir, name) => decodePng(fs.readFileSync(path.join(dir, name)));
     const t = {
       page: engine,
       native,

@@ -16,7 +16,8 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {launchPuppeteer} from './engines.mjs';
-import {canvasFromPage, canvasInPage, decodePng, nativeTools, pixelDifferences} from './pictures.mjs';
+import {canvasFromPage, canvasInPage, decodePng, nativeTools, pixelDifferences}
+    from './pictures.mjs';
 
 const args = process.argv.slice(2);
 const testCase = args[0];

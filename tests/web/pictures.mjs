@@ -121,10 +121,14 @@ export function nativeTools(replayTool, textHelper, work) {
     return decodePng(fs.readFileSync(png));
   }
 
-  // The replay tool's n-th display for keys.
-  function display(name, keys, n = 1) {
-    return decodePng(fs.readFileSync(path.join(replay(name, keys), `display-${n}.png`)));
+  // The pictures of the replay tool's displays for keys, in order.
+  function displays(name, keys) {
+    const dir = replay(name, keys);
+    const pictures = [];
+    for (let n = 1; fs.existsSync(path.join(dir, `display-${n}.png`)); ++n)
+      pictures.push(decodePng(fs.readFileSync(path.join(dir, `display-${n}.png`))));
+    return pictures;
   }
 
-  return {replay, textPicture, display};
+  return {replay, textPicture, displays};
 }

@@ -215,28 +215,23 @@ export class WebKit {
                         timeout + 30000);
   }
 
-  // Types text (characters, or puppeteer's key names as single keys) as key presses.
-  async keys(sequence) {
-    const actions = [];
-    for (const value of sequence) actions.push({type: 'keyDown', value},
-                                               {type: 'keyUp', value});
-    await this.perform(actions);
-  }
-
   async perform(actions) {
     await this.command('POST', this.session + '/actions',
                        {actions: [{type: 'key', id: 'keyboard', actions}]}, 30000);
     await this.command('DELETE', this.session + '/actions', undefined, 30000);
   }
 
+  // Types text, a key press for each character.
   async type(text) {
-    await this.keys([...text]);
+    await this.perform([...text].flatMap(value => [{type: 'keyDown', value},
+                                                   {type: 'keyUp', value}]));
   }
 
+  // Presses key (puppeteer's name, or a character) with the modifiers held (puppeteer's names).
   async press(key, modifiers = []) {
     const value = Keys[key] ?? key;
     const down = modifiers.map(m => ({type: 'keyDown', value: Keys[m]}));
-    const up = modifiers.reverse().map(m => ({type: 'keyUp', value: Keys[m]}));
+    const up = [...modifiers].reverse().map(m => ({type: 'keyUp', value: Keys[m]}));
     await this.perform([...down, {type: 'keyDown', value}, {type: 'keyUp', value}, ...up]);
   }
 
