@@ -4,11 +4,13 @@
 # (xwd) must equal, pixel for pixel, what matrix-plane-replay computes for the same keys.
 #
 #   window_e2e.sh CASE BUILD_DIR HELPER [GIF_FRAMES]
+#   window_e2e.sh --list         the names of the cases, one a line
 #
 # Every wait polls for the state it expects, with a bound. Every process started here is stopped
 # by its PID on the way out. Status 77: Xvfb or xdotool is not installed (the test is skipped).
 set -uo pipefail
 
+[ "${1:-}" = --list ] && exec awk -f "$(dirname "${BASH_SOURCE[0]}")/list_cases.awk" "${BASH_SOURCE[0]}"
 CASE=$1
 BUILD=$(cd "$2" && pwd)
 HELPER=$3
@@ -583,7 +585,8 @@ latin-glyph)
   same "$TMP/e.png" "$TMP/e-acute.png" || fail "the letter under the mark is not the e"
   ;;
 
-lost-display-*)
+lost-display-server-prompt | lost-display-server-trace | lost-display-window-prompt | \
+  lost-display-window-trace)
   # The display goes away under the program (the X server killed, or the window's connection cut
   # as xdotool windowkill does), at the prompt or during a trace: the program ends at once with
   # status 1 and one line on standard error, without burning the processor on a dead connection.

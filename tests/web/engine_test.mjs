@@ -4,6 +4,7 @@
 // tool and the shared text rasteriser.
 //
 //   node engine_test.mjs ENGINE CASE --page HTML --replay REPLAY_TOOL --helper TEXT_PICTURE_HELPER
+//   node engine_test.mjs --list     the cases (the keys of Cases below), one a line
 //
 // ENGINE: webkit, firefox or chromium; CASE: one of Cases below. The page is loaded as a copy with
 // an error catcher first in its head (WebKit's driver reports no errors of its own), served from
@@ -179,6 +180,10 @@ const Cases = {
 
 const args = process.argv.slice(2);
 const [engineName, caseName] = args;
+if (engineName === '--list') {
+  process.stdout.write(Object.keys(Cases).join('\n') + '\n');
+  process.exit(0);
+}
 const option = name => {
   const i = args.indexOf(name);
   return i > 0 ? args[i + 1] : undefined;

@@ -11,8 +11,6 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import puppeteer from 'puppeteer-core';
-
 import {WebKit, webkitMissing} from './webdriver.mjs';
 
 export const EngineNames = ['webkit', 'firefox', 'chromium'];
@@ -157,6 +155,8 @@ export async function launchPuppeteer(name, profile) {
   const executablePath = Browsers[name];
   if (!executablePath) throw new Error('no such engine: ' + name);
   if (!fs.existsSync(executablePath)) return null;
+  // Loaded here, so that the scripts list their cases before npm has installed it.
+  const puppeteer = (await import('puppeteer-core')).default;
   if (name === 'firefox')
     return puppeteer.launch({browser: 'firefox', executablePath, headless: true,
                              userDataDir: profile, timeout: 60000});
