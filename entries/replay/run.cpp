@@ -174,9 +174,9 @@ int RunReplay(const ReplayOptions& options) {
   ScriptedOptions device;
   device.StartTimeOfDay = options.StartTimeOfDay;
   device.NoAdapter = options.NoAdapter;
-  device.Directory =
+  SetDriverBaseDirectory(
       fs::absolute(options.DriverDirectory.empty() ? OwnDirectory() : options.DriverDirectory)
-          .string();
+          .string());
   // Installed, the driver is not beside the tool; a --driver-dir given is the only place looked in.
   if (options.DriverDirectory.empty()) SetDriverFallbackDirectory(InstalledDataDirectory());
 
