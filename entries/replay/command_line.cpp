@@ -174,7 +174,8 @@ std::string ReplayHelpText() {
   return std::string(Synopsis) +
          "\n"
          "Runs matrix-plane on scripted keys in virtual time and writes what it showed into\n"
-         "DIR: display-K.png for each display, screen.txt, stdout.txt and calls.log.\n"
+         "DIR: display-K.png and display-K.txt (the display in words) for each display,\n"
+         "screen.txt, stdout.txt and calls.log.\n"
          "\n"
          "  --start HH:MM:SS.CC  the local time at the start (default 12:00:00.00)\n"
          "  --adapter none       no graphics adapter is found\n"

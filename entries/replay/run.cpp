@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "describe/describe.h"
 #include "device/device.h"
 #include "device/screen.h"
 #include "picture/gif.h"
@@ -44,6 +45,7 @@ int Displays = 0;        // displays that reached their final wait
 Recording Shown;         // with --gif, the display on the screen
 int Recorded = 0;        // the display Shown belongs to, once its final wait came; else 0
 int64_t FinishedMs = 0;  // when that final wait came
+Matrix Showing{};        // the matrix of the display on the screen
 
 void Capture(std::string_view text) {
   ProcessOutput.append(text);
@@ -92,18 +94,20 @@ void AddKeysEvents(ScriptedDevice& device, const std::vector<KeysEvent>& events)
   }
 }
 
-// At a display's final wait: its icons and its picture.
+// At a display's final wait: its icons, its picture and its description.
 void WriteDisplay(const Screen& screen) {
   for (int size : Options->IconSizes)
     WritePicture("icon-" + std::to_string(size) + ".png", size, size,
                  IconPixels(screen, size).data(), screen.Palette);
-  const std::string name = "display-" + std::to_string(++Displays) + ".png";
+  const std::string name = "display-" + std::to_string(++Displays);
   const int scale = Options->Scale;
   if (scale == 1)
-    WritePicture(name, screen.Width, screen.Height, screen.Pixels.data(), screen.Palette);
+    WritePicture(name + ".png", screen.Width, screen.Height, screen.Pixels.data(), screen.Palette);
   else
-    WritePicture(name, screen.Width * scale, screen.Height * scale,
+    WritePicture(name + ".png", screen.Width * scale, screen.Height * scale,
                  ScaledPixels(screen, scale).data(), screen.Palette);
+  const auto& a = Showing.A;
+  Write(name + ".txt", LongDescription(a[0][0], a[0][1], a[1][0], a[1][1]) + "\n");
 }
 
 // A display's animation is written when it leaves the screen, since its last picture stays until
@@ -129,6 +133,7 @@ void FinishDisplay() {
 }
 
 void Watch(ScriptedDevice& device) {
+  WatchDisplays([](const Matrix& m) { Showing = m; });
   device.OnGraphicsWait = [](const Screen& screen) {
     WriteDisplay(screen);
     Recorded = Displays;
@@ -212,6 +217,7 @@ int RunReplay(const ReplayOptions& options) {
   if (!outputWritten) OutputFailed = true;
   Write("calls.log", Calls);
   CaptureProcessOutput(nullptr);
+  WatchDisplays(nullptr);
 
   if (status == RunTimeErrorStatus && !options.Matrices.empty() && outputWritten) {
     // Typed from the command line, the matrix at fault is the one of the display that never came.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "describe/describe.h"
 #include "read_pictures.h"
 
 namespace fs = std::filesystem;
@@ -92,8 +93,8 @@ TEST(ReplayTool, AnEarlierRunIsRefusedOrWithForceReplacedWhole) {
   EXPECT_EQ(ReadText(out / "display-3.png"), third) << "nothing touched";
 
   ASSERT_EQ(Replay({"--matrix", "1 0 0 1", "--force"}, out), 0);
-  EXPECT_EQ(Files(out), (std::set<std::string>{"calls.log", "display-1.png", "notes.txt",
-                                               "screen.txt", "stdout.txt"}))
+  EXPECT_EQ(Files(out), (std::set<std::string>{"calls.log", "display-1.png", "display-1.txt",
+                                               "notes.txt", "screen.txt", "stdout.txt"}))
       << "the earlier run's other displays are gone; files not the tool's stay";
 }
 
@@ -158,6 +159,22 @@ TEST(ReplayTool, AMalformedMatrixSaysWhichDisplayEndedAndWhereItsLineWent) {
   EXPECT_EQ(ReadText(out / "stdout.txt").rfind("Runtime error 106 at ", 0), 0u);
   EXPECT_TRUE(fs::exists(out / "display-1.png"));
   EXPECT_FALSE(fs::exists(out / "display-2.png"));
+}
+
+// Beside each display's picture its long description, of the matrix as the program read it (the
+// line editing done, the number converted), and none for a display that did not finish.
+TEST(ReplayTool, EachFinishedDisplayHasItsDescriptionBesideIt) {
+  TempDir dir;
+  WriteKeys(dir.Path / "keys",
+            {"text 12\\b3 -0.25\\r", "text 1e1 .5\\r", "text x", "text 0 -1\\r", "text 1 0\\r",
+             "text x", "text 2 0\\r", "text 0 2\\r", "@25 break"});
+  const fs::path out = dir.Path / "out";
+  ASSERT_EQ(Replay({"--keys", (dir.Path / "keys").string()}, out), 255);
+  EXPECT_EQ(ReadText(out / "display-1.txt"), LongDescription(13, -0.25, 10, 0.5) + "\n");
+  EXPECT_EQ(ReadText(out / "display-2.txt"), LongDescription(0, -1, 1, 0) + "\n");
+  EXPECT_TRUE(fs::exists(out / "display-2.png"));
+  EXPECT_FALSE(fs::exists(out / "display-3.txt")) << "left by Ctrl-Break during its trace";
+  EXPECT_FALSE(fs::exists(out / "display-3.png"));
 }
 
 // The desktop icons: no line thinner than a 32nd of the icon (a one-pixel line at 48 pixels was
