@@ -5,7 +5,7 @@ if(TMUX_PROGRAM)
   set(TERMINAL_E2E_CASES
       editing four-numbers display dumb exit-zero exit-error exit-break-text exit-break-graphics
       interrupt-signal fatal-signals resize interrupt-storm suspend-prompt suspend-display
-      stop-signals reasons no-terminal legible alt-keys line-end)
+      stop-signals reasons no-terminal legible alt-keys line-end matrix-option)
   foreach(case ${TERMINAL_E2E_CASES})
     add_test(NAME e2e-terminal-${case}
              COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/terminal_e2e.sh $<TARGET_FILE:matrix-plane>
