@@ -18,7 +18,9 @@ target_link_libraries(window-e2e-helper PRIVATE picture runtime PkgConfig::X11)
 set(WINDOW_E2E_CASES prompt display stop error keys hurry-and-screenshot resize break-prompt
     break-display close lost-display-server-prompt lost-display-server-trace
     lost-display-window-prompt lost-display-window-trace latin-glyph small full-screen-keys
-    terminal-option missing-module full-screen)
+    terminal-option missing-module full-screen closed-stdout-error closed-stderr-driver
+    closed-stderr-screenshot screenshot-fails message-box-terminal full-screen-bare module-files
+    matrix-option)
 foreach(case ${WINDOW_E2E_CASES})
   add_test(NAME window-e2e-${case}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_e2e.sh ${case} ${CMAKE_BINARY_DIR}
