@@ -4,11 +4,8 @@
 #include <system_error>
 
 // Set by the build from its install layout (bin, share/matrix-plane, lib/matrix-plane).
-#ifndef MATRIX_PLANE_DATA_FROM_BIN
-#define MATRIX_PLANE_DATA_FROM_BIN "../share/matrix-plane"
-#endif
-#ifndef MATRIX_PLANE_MODULES_FROM_BIN
-#define MATRIX_PLANE_MODULES_FROM_BIN "../lib/matrix-plane"
+#if !defined(MATRIX_PLANE_DATA_FROM_BIN) || !defined(MATRIX_PLANE_MODULES_FROM_BIN)
+#error "the build sets MATRIX_PLANE_DATA_FROM_BIN and MATRIX_PLANE_MODULES_FROM_BIN"
 #endif
 
 namespace {

@@ -10,13 +10,18 @@ if(NOT NODE_PROGRAM OR MATRIX_PLANE_SANITIZE)
   message(STATUS "the web page's browser tests are left out (no node, or a sanitizer build)")
   return()
 endif()
-set(CANVAS_E2E_CASES displays prompts endings save link served robustness firefox figures)
+set(PAGE_TEST ${CMAKE_SOURCE_DIR}/tests/web/page_test.mjs)
+set(PAGE_TEST_OPTIONS --page ${CMAKE_SOURCE_DIR}/build-web/matrix-plane.html
+    --replay $<TARGET_FILE:matrix-plane-replay> --helper $<TARGET_FILE:canvas-e2e-helper>)
+matrix_plane_e2e_cases(CANVAS_E2E_CASES ${NODE_PROGRAM} ${PAGE_TEST})
 foreach(case ${CANVAS_E2E_CASES})
-  add_test(NAME e2e-canvas-${case}
-    COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/tests/web/page_test.mjs ${case}
-            --page ${CMAKE_SOURCE_DIR}/build-web/matrix-plane.html
-            --replay $<TARGET_FILE:matrix-plane-replay> --helper $<TARGET_FILE:canvas-e2e-helper>)
+  add_test(NAME e2e-canvas-${case} COMMAND ${NODE_PROGRAM} ${PAGE_TEST} ${case} ${PAGE_TEST_OPTIONS})
   set_tests_properties(e2e-canvas-${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180 LABELS e2e)
 endforeach()
-# The figures measure CPU time: nothing else runs beside them.
-set_tests_properties(e2e-canvas-figures PROPERTIES RUN_SERIAL ON)
+
+# The page's figures in docs/benchmarks.md (CPU shares, start times, sizes): a benchmark, not a
+# test, run alone with `cmake --build build --target bench-page` after scripts/web.
+add_custom_target(bench-page
+  COMMAND ${NODE_PROGRAM} ${PAGE_TEST} figures ${PAGE_TEST_OPTIONS}
+  DEPENDS matrix-plane-replay canvas-e2e-helper
+  USES_TERMINAL VERBATIM)

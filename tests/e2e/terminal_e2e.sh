@@ -3,7 +3,10 @@
 # display), types into it with send-keys and reads the pane back with capture-pane. Every wait is a
 # poll with a deadline.
 #   terminal_e2e.sh PROGRAM CASE
+#   terminal_e2e.sh --list       the names of the cases, one a line
 set -euo pipefail
+
+[ "${1:-}" = --list ] && exec awk -f "$(dirname "${BASH_SOURCE[0]}")/list_cases.awk" "${BASH_SOURCE[0]}"
 
 PROGRAM=$(realpath "$1")
 CASE=$2
@@ -380,10 +383,12 @@ resize)
   quit_with_zeros
   ;;
 
-signal)
-  # A signal whose default action ends the process, sent during a trace: the terminal is given
+signal-USR1 | signal-USR2 | signal-ALRM | signal-PIPE | signal-VTALRM | signal-PROF | signal-IO | \
+  signal-PWR | signal-STKFLT | signal-XCPU | signal-XFSZ | signal-SYS | signal-TRAP | signal-BUS | \
+  signal-FPE | signal-ILL | signal-RTMIN | signal-RTMIN+1 | signal-RTMAX)
+  # Every signal whose default action ends the process, sent during a trace: the terminal is given
   # back, then the signal ends the program as it would have (the shell sees 128 + its number).
-  signal=$3
+  signal=${CASE#signal-}
   start_shell
   start_program
   type_text "1 2 3 4"

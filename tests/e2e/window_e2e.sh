@@ -4,12 +4,14 @@
 # (xwd) must equal, pixel for pixel, what matrix-plane-replay computes for the same keys.
 #
 #   window_e2e.sh CASE BUILD_DIR HELPER [GIF_FRAMES]
+#   window_e2e.sh --list         the names of the cases, one a line
 #
 # Every wait polls for the state it expects, with a bound (wait_for). Every process started here is
 # stopped by its PID on the way out. Status 77: Xvfb or xdotool is not installed (the test is
 # skipped).
 set -uo pipefail
 
+[ "${1:-}" = --list ] && exec awk -f "$(dirname "${BASH_SOURCE[0]}")/list_cases.awk" "${BASH_SOURCE[0]}"
 CASE=$1
 BUILD=$(cd "$2" && pwd)
 HELPER=$3
@@ -584,7 +586,8 @@ latin-glyph)
   same "$TMP/e.png" "$TMP/e-acute.png" || fail "the letter under the mark is not the e"
   ;;
 
-lost-display-*)
+lost-display-server-prompt | lost-display-server-trace | lost-display-window-prompt | \
+  lost-display-window-trace)
   # The display goes away under the program (the X server killed, or the window's connection cut
   # as xdotool windowkill does), at the prompt or during a trace: the program ends at once with
   # status 1 and one line on standard error, without burning the processor on a dead connection.
@@ -713,11 +716,9 @@ screenshot-fails)
 message-box-terminal)
   # Started from a terminal, with standard output sent to a file: the run-time error line goes
   # there, and no box waits to be dismissed.
-  WRAP=(/usr/bin/python3 -c 'import os, sys
-master, terminal = os.openpty()
-os.set_inheritable(master, True)
-os.dup2(terminal, 0)
-os.execv(sys.argv[1], sys.argv[1:])')
+  on_terminal='import os, sys; master, terminal = os.openpty(); os.set_inheritable(master, True); '
+  on_terminal+='os.dup2(terminal, 0); os.execv(sys.argv[1], sys.argv[1:])'
+  WRAP=(/usr/bin/python3 -c "$on_terminal")
   start_program
   type_line "1 x"
   expect_exit 106 10
@@ -778,10 +779,7 @@ module-files)
     refused "the window module $module is not a valid module (it is cut short)" "cut at $size"
   done
   # Built from another version's headers.
-  /usr/bin/python3 -c 'import sys
-data = open(sys.argv[1], "rb").read()
-at = data.index(sys.argv[3].encode())
-open(sys.argv[2], "wb").write(data[:at] + b"0" * 32 + data[at + 32:])' "$built" "$module" "$interface"
+  sed "s/$interface/$(printf '0%.0s' {1..32})/" "$built" >"$module"
   refused "the window module $module is from another version of matrix-plane" "another version"
   # In a folder others may write to, where any local user could have planted it.
   cp "$built" "$module"

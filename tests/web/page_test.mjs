@@ -3,11 +3,12 @@
 // with what the native replay tool and the shared text rasteriser draw for the same keys.
 //
 //   node page_test.mjs CASE --page HTML --replay REPLAY_TOOL --helper TEXT_PICTURE_HELPER
+//   node page_test.mjs --list     the cases (the keys of Cases below), one a line
 //
-// Cases: displays prompts endings save link served robustness figures firefox (and screenshot --out FILE,
-// the README's picture). Exit status 0 when the
-// case passes, 1 when it fails, 77 when the browser it needs is not installed. Every wait is
-// bounded; the browser is closed (and its process killed by PID) on every path.
+// Besides the cases, `figures` measures the page (the bench-page target) and `screenshot --out FILE`
+// takes the README's picture. Exit status 0 when the case passes, 1 when it fails, 77 when the
+// browser it needs is not installed. Every wait is bounded; the browser is closed (and its process
+// killed by PID) on every path.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -15,7 +16,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import puppeteer from 'puppeteer-core';
+// Loaded when a browser is launched, so that --list works before npm has installed it.
+let puppeteer = null;
 
 const args = process.argv.slice(2);
 const testCase = args[0];
@@ -143,6 +145,7 @@ function textPicture(name, keys, cursorRow, cursorColumn) {
 // ---- The browser ----
 
 async function launch(kind = 'chrome') {
+  puppeteer ??= (await import('puppeteer-core')).default;
   const profile = fs.mkdtempSync(path.join(work, 'profile-'));
   if (kind === 'firefox') {
     if (!fs.existsSync('/usr/bin/firefox-esr')) return null;
@@ -546,10 +549,16 @@ async function cpuShare(seconds) {
   return (browserCpuSeconds() - before) / ((Date.now() - start) / 1000) * 100;
 }
 
+// The page is one file that must stay small enough to mail and embed (no browser needed).
+async function pageSize() {
+  const bytes = fs.statSync(pagePath).size;
+  check(bytes <= 250 * 1024, `the page is at most 250 KB: ${bytes} bytes`);
+}
+
+// Not a test: the figures of docs/benchmarks.md (cmake --build build --target bench-page).
 async function figures() {
   const size = fs.statSync(pagePath).size;
   const gzip = zlib.gzipSync(fs.readFileSync(pagePath), {level: 9}).length;
-  check(size <= 250 * 1024, `the page is at most 250 KB: ${size} bytes`);
 
   const firstPrompt = [];
   for (let i = 0; i < 7; ++i) {
@@ -662,12 +671,21 @@ async function screenshot() {
   await page.screenshot({path: option('--out')});
 }
 
-const Cases = {displays, prompts, endings, save, link, served, robustness, figures, firefox,
-               screenshot};
+// The tests, one ctest case each (tests/e2e/canvas.cmake asks for them with --list); then what
+// else this file does with the same machinery.
+const Cases = {displays, prompts, endings, save, link, served, robustness, firefox,
+               'page-size': pageSize};
+const Uses = {...Cases, figures, screenshot};
+
+if (testCase === '--list') {
+  fs.rmSync(work, {recursive: true, force: true});
+  process.stdout.write(Object.keys(Cases).join('\n') + '\n');
+  process.exit(0);
+}
 
 async function main() {
-  if (!Cases[testCase]) {
-    console.error('usage: node page_test.mjs ' + Object.keys(Cases).join('|') +
+  if (!Uses[testCase]) {
+    console.error('usage: node page_test.mjs ' + Object.keys(Uses).join('|') +
                   ' --page HTML --replay TOOL --helper HELPER');
     return 2;
   }
@@ -675,8 +693,8 @@ async function main() {
     console.log(`no page at ${pagePath} (scripts/web builds it)`);
     return 77;
   }
-  if (testCase !== 'firefox' && !(await launch())) return 77;
-  const status = await Cases[testCase]();
+  if (testCase !== 'firefox' && testCase !== 'page-size' && !(await launch())) return 77;
+  const status = await Uses[testCase]();
   if (status === 77) return 77;
   for (const error of pageErrors) fail(error);
   return problems.length ? 1 : 0;
