@@ -28,8 +28,13 @@ WindowModuleOpen Open = nullptr;  // kept once loaded; the module is never unloa
 
 bool LoadModule(std::string& problem) {
   if (Open) return true;
-  const std::string folder = WindowModuleFolder(ExecutableDirectory(), MATRIX_PLANE_BUILD_FOLDER,
-                                                InstalledModuleDirectory());
+  // The executable's folder is told without symbolic links: so must the build folder be.
+  std::error_code error;
+  const std::filesystem::path build =
+      std::filesystem::weakly_canonical(MATRIX_PLANE_BUILD_FOLDER, error);
+  const std::string folder =
+      WindowModuleFolder(ExecutableDirectory(), error ? MATRIX_PLANE_BUILD_FOLDER : build.string(),
+                         InstalledModuleDirectory());
   const std::string place = (std::filesystem::path(folder) / WindowModuleFile).string();
   ModuleFile file = OpenModuleFile(place, WindowModuleInterface);
   if (!file.Problem.empty()) {
