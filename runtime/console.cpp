@@ -175,11 +175,15 @@ void PollDevice() {
   PresentIfChanged(false);
 }
 
-void ClearScreen() {
+void BlankTextScreen() {
   TheScreen.Cells.fill(' ');
   TheScreen.CursorRow = TheScreen.CursorColumn = 0;
   MarkScreenChanged();
   TheDevice().TextCleared();
+}
+
+void ClearScreen() {
+  BlankTextScreen();
   PresentIfChanged(true);
 }
 

@@ -312,7 +312,8 @@ int main(int argc, char** argv) {
                  "giflib)\n";
     return 2;
   }
-  options.Directory = fs::absolute(driver_dir.empty() ? OwnDirectory() : fs::path(driver_dir));
+  SetDriverBaseDirectory(
+      fs::absolute(driver_dir.empty() ? OwnDirectory() : fs::path(driver_dir)).string());
   // Installed, the driver is not beside the tool; a --driver-dir given is the only place looked in.
   if (driver_dir.empty()) SetDriverFallbackDirectory(InstalledDataDirectory());
 
