@@ -22,6 +22,8 @@
 #include "canvas/canvas.h"
 #include "fake_page.h"
 #include "process/output.h"
+#include "runtime/console.h"
+#include "runtime/graph.h"
 
 namespace {
 
@@ -162,8 +164,9 @@ TEST(AsyncifyList, NamesEveryFunctionOnTheWayFromThePageToAWait) {
   const std::vector<std::string> entries = ReadList(source + "entries/page/asyncify-only.json");
   ASSERT_FALSE(entries.empty());
 
-  const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(MATRIX_PLANE_BUILD_DIR);  // where the driver file is
+  SetDriverBaseDirectory(MATRIX_PLANE_BUILD_DIR);  // where the driver file is
+  SetGraphicsMemoryCheck(nullptr);
+  SetServiceLog(nullptr);
   FakePage page;
   std::set<std::vector<void*>> stacks;
   page.OnWait = [&stacks] {
@@ -192,7 +195,6 @@ TEST(AsyncifyList, NamesEveryFunctionOnTheWayFromThePageToAWait) {
     page.At(70001, press(key, std::string(key) == "Enter" ? "Enter" : ""));
   EXPECT_THROW(RunOnCanvas(FakePage::Host(), RunProgram), PageIdle);
   CaptureProcessOutput(nullptr);
-  std::filesystem::current_path(here);
   ASSERT_EQ(page.Runs, 2);  // and a wait for Run again between them
   ASSERT_EQ(page.Ends.size(), 2u);
   EXPECT_EQ(page.Ends[0].Status, 0);

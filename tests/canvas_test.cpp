@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -307,8 +306,9 @@ TEST_F(CanvasTest, SavePictureOffersThePresentedPictureAsAPng) {
 // The page's whole life on the real program: what the page types at each start (its link's
 // matrix), the status and the output at each end, Run again.
 TEST(CanvasPage, EachRunStartsAfreshAndEndsWithItsStatusAndOutput) {
-  const std::filesystem::path here = std::filesystem::current_path();
-  std::filesystem::current_path(MATRIX_PLANE_BUILD_DIR);  // where the driver file is
+  SetDriverBaseDirectory(MATRIX_PLANE_BUILD_DIR);  // where the driver file is
+  SetGraphicsMemoryCheck(nullptr);
+  SetServiceLog(nullptr);
   FakePage page;
   page.Link = U"1 2\r-1 0.5\r";
   page.RunAgainPresses = 1;
@@ -327,7 +327,6 @@ TEST(CanvasPage, EachRunStartsAfreshAndEndsWithItsStatusAndOutput) {
   page.At(20001, press("Enter", "Enter"));
   EXPECT_THROW(RunOnCanvas(FakePage::Host(), RunProgram), PageIdle);
   CaptureProcessOutput(nullptr);
-  std::filesystem::current_path(here);
 
   EXPECT_EQ(page.Runs, 2);
   ASSERT_EQ(page.Ends.size(), 2u);

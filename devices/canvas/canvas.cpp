@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "device/utf8.h"
+#include "device/screen_text.h"
 #include "picture/changed_rects.h"
 #include "picture/picture_name.h"
 #include "picture/png.h"
@@ -166,13 +166,7 @@ void CanvasDevice::Mirror(const Screen& screen) {
     for (const TextRun& run : screen.Texts) text += "\n" + run.Text;
   } else {
     for (int row = 0; row < TextRows; ++row) {
-      std::string line;
-      for (int column = 0; column < TextColumns; ++column) {
-        const uint8_t code = screen.Cells[static_cast<std::size_t>(row * TextColumns + column)];
-        AppendUtf8(code < 32 || code == 127 ? uint32_t{' '} : code, line);
-      }
-      line.erase(line.find_last_not_of(' ') + 1);
-      text += line;
+      text += TextRowUtf8(screen, row, ' ');
       if (row + 1 < TextRows) text += '\n';
     }
   }
