@@ -121,7 +121,8 @@ mergeInto(LibraryManager.library, {
     P.element('stop').addEventListener('click', function() {
       if (P.stop()) P.wakeUp();
     });
-    P.element('save').addEventListener('click', getWasmTableEntry(savePicture));  // (the event unread)
+    // The device's function itself (it takes no argument: the event is not passed on).
+    P.element('save').addEventListener('click', getWasmTableEntry(savePicture));
     P.element('again').addEventListener('click', function() {
       var again = P.again;
       P.again = null;
