@@ -23,6 +23,7 @@ int PendingScan = -1;  // the scan code ReadKeyCode owes after a 0
 LineEditor Editor;
 
 std::vector<std::string> LineStartTexts;
+void (*LineStartTextTyped)(std::size_t) = nullptr;
 std::size_t NextLineStartText = 0;
 // How many of the type-ahead's entries, from its front, come up to the last key of the text typed
 // last: while any is left, the next text waits.
@@ -105,7 +106,8 @@ InputEvent TakeKey() {
 // the type-ahead is for keys held down, not for these.
 void TypeNextText() {
   if (TypedEntriesAhead > 0 || NextLineStartText >= LineStartTexts.size()) return;
-  const std::string& text = LineStartTexts[NextLineStartText++];
+  const std::size_t index = NextLineStartText++;
+  const std::string& text = LineStartTexts[index];
   char32_t c = 0;
   for (std::size_t i = 0; i < text.size();) {
     if (!DecodeUtf8(text, i, c)) continue;
@@ -118,6 +120,7 @@ void TypeNextText() {
     TypeAhead.push_back({InputKind::Key, code, 0});
   }
   TypedEntriesAhead = TypeAhead.size();
+  if (LineStartTextTyped) LineStartTextTyped(index);
 }
 
 [[noreturn]] void ActOnBreak() {
@@ -261,8 +264,9 @@ void GetTimeOfDay(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& 
   }
 }
 
-void TypeAtLineStarts(std::vector<std::string> texts) {
+void TypeAtLineStarts(std::vector<std::string> texts, void (*typed)(std::size_t index)) {
   LineStartTexts = std::move(texts);
+  LineStartTextTyped = typed;
   NextLineStartText = 0;
   TypedEntriesAhead = 0;
 }

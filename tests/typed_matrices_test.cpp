@@ -28,7 +28,12 @@ class TypedMatrices : public ::testing::Test {
 const std::vector<std::string> Lesson = {"1 2\r-1 0.5\r", "0 1\r-1 0\r"};
 
 TEST_F(TypedMatrices, EachWaitsForTheFinalKeyOfTheDisplayBefore) {
-  TypeAtLineStarts(Lesson);
+  // Each is told as it is typed: at a prompt of the text screen, after the displays before it.
+  static std::vector<std::string> told;
+  told.clear();
+  TypeAtLineStarts(Lesson, [](std::size_t index) {
+    told.push_back(std::to_string(index) + (TheScreen.Graphics ? " graphics" : " text"));
+  });
   ProgramRun run = RunProgramWith([](ScriptedDevice& d) {
     d.AddText("x");  // the first display's final key
     d.AddText("x");
@@ -39,11 +44,14 @@ TEST_F(TypedMatrices, EachWaitsForTheFinalKeyOfTheDisplayBefore) {
   EXPECT_EQ(Entries(run.Displays[0]), (std::vector<std::string>{"1.0", "2.0", "-1.0", "0.5"}));
   EXPECT_EQ(Entries(run.Displays[1]), (std::vector<std::string>{"0.0", "1.0", "-1.0", "0.0"}));
   EXPECT_EQ(ScreenRow(0), First + "0 0 0 0");
+  EXPECT_EQ(told, (std::vector<std::string>{"0 text", "1 text"}));
 
   // Without a key after the first display the program waits there: the next matrix is no key.
+  told.clear();
   run = RunProgramWith([](ScriptedDevice&) {});
   EXPECT_TRUE(run.Exhausted);
   EXPECT_EQ(run.Displays.size(), 1u);
+  EXPECT_EQ(told, (std::vector<std::string>{"0 text"}));
 }
 
 TEST_F(TypedMatrices, WithoutGraphicsEachIsTypedAtTheNextPrompt) {

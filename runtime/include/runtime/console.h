@@ -25,8 +25,9 @@ std::size_t ReadKeyboardLine(char* buffer, std::size_t capacity);
 // text's characters (UTF-8; CR is Enter) are keys, the first text's given at the first line read,
 // each next one's at the first line read once every key of the one before has been read (the next
 // prompt, after the display they led to). Keys typed by hand before that stay in front of them.
-// Kept across StartConsole, which starts again from the first text.
-void TypeAtLineStarts(std::vector<std::string> texts);
+// Kept across StartConsole, which starts again from the first text. typed, if given, is told each
+// text's index as its keys are typed (the page notes which of its link's matrices is showing).
+void TypeAtLineStarts(std::vector<std::string> texts, void (*typed)(std::size_t index) = nullptr);
 
 bool KeyWaiting();
 uint8_t ReadKeyCode();
