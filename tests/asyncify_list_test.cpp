@@ -21,6 +21,7 @@
 #include "app/program.h"
 #include "canvas/canvas.h"
 #include "fake_page.h"
+#include "page/page_program.h"
 #include "process/output.h"
 #include "runtime/console.h"
 #include "runtime/graph.h"
@@ -66,11 +67,12 @@ bool Matches(std::string pattern, const std::string& name) {
   return p == pattern.size();
 }
 
-// Names the toolchain gives its own part of the stack: the page's entry, and the glue between C++
-// exceptions and Asyncify.
+// Names the toolchain gives its own part of the stack: the page's entry (a main without
+// arguments is __original_main, called by a main of the toolchain's, unless it is inlined there),
+// and the glue between C++ exceptions and Asyncify.
 bool IsToolchainGlue(const std::string& entry) {
-  return entry == "main" || entry == "dynCall_*" || entry == "legalstub$dynCall_*" ||
-         entry == "legalfunc$invoke_*";
+  return entry == "main" || entry == "__original_main" || entry == "dynCall_*" ||
+         entry == "legalstub$dynCall_*" || entry == "legalfunc$invoke_*";
 }
 
 // This executable's load address (which the symboliser's addresses are relative to) and where
@@ -177,7 +179,7 @@ TEST(AsyncifyList, NamesEveryFunctionOnTheWayFromThePageToAWait) {
   // Every kind of wait: the prompts' line input, the display's pause and pacing delays, the key
   // at its end (after a key without a character code, which leaves a scan code waiting), a key
   // that hurries the next display, and Run again.
-  page.Link = U"1 2\r-1 0.5\r";
+  page.Link = "1,2,-1,0.5";
   page.RunAgainPresses = 1;
   auto press = [](const char* key, const char* code) {
     return [key, code] { return CanvasInUse()->KeyDown({key, code, 0}); };
@@ -193,8 +195,10 @@ TEST(AsyncifyList, NamesEveryFunctionOnTheWayFromThePageToAWait) {
   page.At(70000, press("x", "KeyX"));
   for (const char* key : zeros)
     page.At(70001, press(key, std::string(key) == "Enter" ? "Enter" : ""));
-  EXPECT_THROW(RunOnCanvas(FakePage::Host(), RunProgram), PageIdle);
+  EXPECT_THROW(RunOnCanvas(FakePage::Host(), RunPageProgram), PageIdle);
   CaptureProcessOutput(nullptr);
+  WatchDisplays(nullptr);  // the page's program leaves them set up
+  TypeAtLineStarts({});
   ASSERT_EQ(page.Runs, 2);  // and a wait for Run again between them
   ASSERT_EQ(page.Ends.size(), 2u);
   EXPECT_EQ(page.Ends[0].Status, 0);

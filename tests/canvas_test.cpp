@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "canvas/link.h"
 #include "canvas/page_keys.h"
+#include "describe/describe.h"
 #include "device/palette.h"
 #include "fake_page.h"
 #include "harness.h"
+#include "page/page_program.h"
 #include "picture/png.h"
 #include "picture/text_raster.h"
 
@@ -52,8 +55,6 @@ TEST(PageKeys, EachKeyIsTheProgramsOrTheBrowsers) {
       {"Enter", "Enter", C, true, "10"},
       {"Escape", "Escape", 0, true, "27"},
       {"Backspace", "Backspace", 0, true, "8"},
-      {"Tab", "Tab", 0, true, "9"},
-      {"Tab", "Tab", S, true, "0:15"},
       {"F1", "F1", 0, true, "0:59"},
       {"F1", "F1", S, true, "0:84"},
       {"ArrowUp", "ArrowUp", 0, true, "0:72"},
@@ -71,7 +72,10 @@ TEST(PageKeys, EachKeyIsTheProgramsOrTheBrowsers) {
       {"I", "KeyI", C | S, false, "-"},
       {"F5", "F5", 0, false, "-"},
       {"F12", "F12", 0, false, "-"},
+      {"Tab", "Tab", 0, false, "-"},  // the focus moves on: no keyboard trap
+      {"Tab", "Tab", S, false, "-"},
       {"Tab", "Tab", C, false, "-"},
+      {"Tab", "Tab", A, false, "-"},
       {"PageDown", "PageDown", C, false, "-"},
       {"+", "Equal", C | S, false, "-"},
       {"0", "Digit0", C, false, "-"},
@@ -92,6 +96,46 @@ TEST(PageKeys, EachKeyIsTheProgramsOrTheBrowsers) {
     EXPECT_EQ(taken, c.Taken) << c.Key << " " << c.Code << " " << c.Modifiers;
     EXPECT_EQ(Describe(event), c.Gives) << c.Key << " " << c.Code << " " << c.Modifiers;
   }
+}
+
+TEST(PageLink, GroupsOfFourTokensAreTypedAsTwoRowsEachAndAnythingElseIsRefused) {
+  using Typed = std::optional<std::vector<std::string>>;
+  using List = std::vector<std::string>;
+  const Typed refused = std::nullopt;
+  const std::pair<const char*, Typed> cases[] = {
+      {"", Typed{List{}}},
+      {"1,2,-1,0.5", Typed{List{"1 2\r-1 0.5\r"}}},
+      {"1,0,0,1;0,-1,1,0;1,1,0,1", Typed{List{"1 0\r0 1\r", "0 -1\r1 0\r", "1 1\r0 1\r"}}},
+      // Tokens go as they are: a malformed number is the program's to refuse.
+      {"1,x,3,4;1..2,-,+,e", Typed{List{"1 x\r3 4\r", "1..2 -\r+ e\r"}}},
+      {"%31,-%32,1e-3,%C3%A9", Typed{List{"1 -2\r1e-3 \xc3\xa9\r"}}},
+      {"1,2,3", refused},
+      {"1,2,3,4,5", refused},
+      {"1,,3,4", refused},
+      {"1,2,3,4;", refused},
+      {";1,2,3,4", refused},
+      {"1,2,3,4;;5,6,7,8", refused},
+      {"1,2,3,4;5,6,7", refused},
+      {"a%20b,1,2,3", refused},
+      {"1,2,3,4%09", refused},
+      {"1%C2%A0,2,3,4", refused},    // a no-break space
+      {"1,2,3,%E2%80%83", refused},  // an em space
+      {"1,2,3,4%", refused},         // an escape cut off
+      {"1,2,3,%zz", refused},
+      {"%FF,1,2,3", refused},  // not UTF-8
+      {"%C3,1,2,3", refused},
+  };
+  for (const auto& [fragment, typed] : cases)
+    EXPECT_EQ(LinkedMatrices(fragment), typed) << fragment;
+
+  EXPECT_EQ(RefusedLinkNote("1,2,3"),
+            "The link\xe2\x80\x99s #1,2,3 is not four numbers separated by commas (or several "
+            "such groups separated by semicolons); nothing was typed.");
+  // A long fragment is cut after 60 characters, never inside one.
+  std::string long_;
+  for (int i = 0; i < 70; ++i) long_ += "\xc3\xa9";
+  const std::string note = RefusedLinkNote(long_);
+  EXPECT_NE(note.find("#" + long_.substr(0, 120) + " is not"), std::string::npos) << note;
 }
 
 class CanvasTest : public testing::Test {
@@ -303,14 +347,88 @@ TEST_F(CanvasTest, SavePictureOffersThePresentedPictureAsAPng) {
   EXPECT_EQ(Page.Offers[1].Bytes, EncodePng(640, 400, frame.data(), StandardPalette));
 }
 
+TEST_F(CanvasTest, CopyPictureGivesTheSavedPng) {
+  Screen screen = Graphics();
+  screen.Pixels[7] = 12;
+  Canvas.Present(screen);
+  Canvas.SavePicture();
+  Canvas.CopyPicture();
+  ASSERT_EQ(Page.Offers.size(), 1u);
+  ASSERT_EQ(Page.Copies.size(), 1u);
+  EXPECT_EQ(Page.Copies[0], Page.Offers[0].Bytes);
+}
+
+// What the page says and tells a page embedding it: once at the prompts, once as each display
+// starts and once at its final key, once at the end; never while the trace is drawn.
+TEST_F(CanvasTest, EachStageIsToldOnceAndThePictureIsNamedForWhatItShows) {
+  auto key = [this] { return Canvas.KeyDown({"x", "KeyX", 0}); };
+  Canvas.RunBegins();
+  EXPECT_NE(Page.Name.find("text screen"), std::string::npos) << Page.Name;
+  EXPECT_EQ(Page.Description, "");
+  Screen text;
+  text.Cells.fill(' ');
+  Canvas.Present(text);
+  for (int i = 0; i < 3; ++i) {  // the prompts' keys: one wait each
+    Page.At(Page.Now + 10, key);
+    Wait(-1);
+  }
+  EXPECT_EQ(Page.Told, (std::vector<std::string>{"post prompt"}));
+
+  Page.Told.clear();
+  Canvas.DisplayStarts("Matrix 1 0 / 0 1: a circle.", "It is a circle.");
+  EXPECT_EQ(Page.Name, "Matrix 1 0 / 0 1: a circle.");
+  EXPECT_EQ(Page.Description, "It is a circle.");
+  Screen graphics = Graphics();
+  for (int i = 0; i < 50; ++i) {  // the trace: points and short delays
+    graphics.Pixels[static_cast<std::size_t>(i)] = 15;
+    Canvas.Present(graphics);
+    Wait(i == 0 ? 1000 : 16);
+  }
+  EXPECT_EQ(Page.Told, (std::vector<std::string>{
+                           "said The display begins; a key hurries its trace.", "post display"}));
+  Page.Told.clear();
+  for (int i = 0; i < 2; ++i) {  // the final key, after a key without a character
+    Page.At(Page.Now + 10, key);
+    Wait(-1);
+  }
+  EXPECT_EQ(Page.Told, (std::vector<std::string>{
+                           "said Matrix 1 0 / 0 1: a circle. The trace is complete: press a key "
+                           "to continue.",
+                           "post complete"}));
+  EXPECT_EQ(Page.Name, "Matrix 1 0 / 0 1: a circle.");
+
+  // Back at the prompt: the picture is the text screen again.
+  Page.Told.clear();
+  Canvas.Present(text);
+  EXPECT_NE(Page.Name.find("text screen"), std::string::npos) << Page.Name;
+  EXPECT_EQ(Page.Description, "");
+  Page.At(Page.Now + 10, key);
+  Wait(-1);
+  Page.RunAgainPresses = 1;
+  Canvas.RunEnds(106, "");
+  EXPECT_EQ(Page.Told,
+            (std::vector<std::string>{"post prompt", "said The program ended with exit status 106.",
+                                      "post ended 106"}));
+}
+
+// The page's program leaves its watchers set up (the page runs nothing else); a test takes them
+// away again.
+struct PageProgramLeft {
+  ~PageProgramLeft() {
+    WatchDisplays(nullptr);
+    TypeAtLineStarts({});
+  }
+};
+
 // The page's whole life on the real program: what the page types at each start (its link's
 // matrix), the status and the output at each end, Run again.
 TEST(CanvasPage, EachRunStartsAfreshAndEndsWithItsStatusAndOutput) {
   SetDriverBaseDirectory(MATRIX_PLANE_BUILD_DIR);  // where the driver file is
   SetGraphicsMemoryCheck(nullptr);
   SetServiceLog(nullptr);
+  PageProgramLeft left;
   FakePage page;
-  page.Link = U"1 2\r-1 0.5\r";
+  page.Link = "1,2,-1,0.5";
   page.RunAgainPresses = 1;
   // The first run: the link's display, a key after it, four zeros, and a link for the next run
   // whose first number is malformed.
@@ -321,11 +439,11 @@ TEST(CanvasPage, EachRunStartsAfreshAndEndsWithItsStatusAndOutput) {
   for (const char* key : {"0", " ", "0", "Enter", "0", " ", "0"})
     page.At(20001, press(key, std::string(key) == "Enter" ? "Enter" : ""));
   page.At(20001, [&page] {
-    page.Link = U"1..2 2\r3 4\r";
+    page.Link = "1..2,2,3,4";
     return false;
   });
   page.At(20001, press("Enter", "Enter"));
-  EXPECT_THROW(RunOnCanvas(FakePage::Host(), RunProgram), PageIdle);
+  EXPECT_THROW(RunOnCanvas(FakePage::Host(), RunPageProgram), PageIdle);
   CaptureProcessOutput(nullptr);
 
   EXPECT_EQ(page.Runs, 2);
@@ -343,6 +461,72 @@ TEST(CanvasPage, EachRunStartsAfreshAndEndsWithItsStatusAndOutput) {
   EXPECT_GE(displays, 1);
   EXPECT_EQ(page.Mirrors.back().substr(0, page.Mirrors.back().find('\n')),
             "Enter first row of matrix: 1..2 2");
+}
+
+// A link with a lesson: each matrix typed when the program is back at the prompt after the
+// display before it, its note saying which it is; each display described as it starts; the note
+// cleared when the user's own matrix shows; a malformed matrix ends the run as typed.
+TEST(CanvasPage, TheLinksMatricesAreTypedInTurnAndEachDisplayIsDescribed) {
+  SetDriverBaseDirectory(MATRIX_PLANE_BUILD_DIR);
+  SetGraphicsMemoryCheck(nullptr);
+  SetServiceLog(nullptr);
+  PageProgramLeft left;
+  FakePage page;
+  page.Link = "1,2,-1,0.5;0,-1,1,0;1,x,0,1";
+  page.RunAgainPresses = 1;
+  std::vector<std::string> described;  // the picture's name and description at each final key
+  auto press = [&page, &described](const char* key, const char* code) {
+    return [&page, &described, key, code] {
+      if (std::string(key) == "x") described.push_back(page.Name + " | " + page.Description);
+      return CanvasInUse()->KeyDown({key, code, 0});
+    };
+  };
+  auto type = [&page](double at, const std::string& text) {
+    for (char c : text)
+      page.At(at, [c] {
+        const std::string key = c == '\r' ? "Enter" : std::string(1, c);
+        return CanvasInUse()->KeyDown({key, c == '\r' ? "Enter" : "", 0});
+      });
+  };
+  page.At(20000, press("x", "KeyX"));
+  page.At(39999, [&page] {
+    page.Link = "2,0,0,2;1,1,0,1";  // for the next run
+    return false;
+  });
+  page.At(40000, press("x", "KeyX"));
+  page.At(60000, press("x", "KeyX"));
+  page.At(80000, press("x", "KeyX"));
+  type(80001, "3 0\r0 3\r");
+  page.At(100000, press("x", "KeyX"));
+  type(100001, "0 0\r0 0\r");
+  EXPECT_THROW(RunOnCanvas(FakePage::Host(), RunPageProgram), PageIdle);
+  CaptureProcessOutput(nullptr);
+  ASSERT_EQ(page.Ends.size(), 2u);
+  EXPECT_EQ(page.Ends[0].Status, 106);
+  EXPECT_EQ(page.Ends[1].Status, 0);
+
+  const std::string begins = "said The display begins; a key hurries its trace.";
+  auto completes = [](double a, double b, double c, double d) {
+    return "said " + ShortDescription(a, b, c, d) +
+           " The trace is complete: press a key to continue.";
+  };
+  const std::vector<std::string> told = {
+      "note ", "note matrix 1 of 3", begins, "post display", completes(1, 2, -1, 0.5),
+      "post complete", "note matrix 2 of 3", begins, "post display", completes(0, -1, 1, 0),
+      "post complete", "note matrix 3 of 3", "said The program ended with exit status 106.",
+      "post ended 106",
+      // Run again: the link read afresh.
+      "note ", "note matrix 1 of 2", begins, "post display", completes(2, 0, 0, 2), "post complete",
+      "note matrix 2 of 2", begins, "post display", completes(1, 1, 0, 1), "post complete",
+      "post prompt", begins, "post display", "note ", completes(3, 0, 0, 3), "post complete",
+      "post prompt", "said The program ended with exit status 0.", "post ended 0"};
+  EXPECT_EQ(page.Told, told);
+  auto both = [](double a, double b, double c, double d) {
+    return ShortDescription(a, b, c, d) + " | " + LongDescription(a, b, c, d);
+  };
+  EXPECT_EQ(described,
+            (std::vector<std::string>{both(1, 2, -1, 0.5), both(0, -1, 1, 0), both(2, 0, 0, 2),
+                                      both(1, 1, 0, 1), both(3, 0, 0, 3)}));
 }
 
 }  // namespace

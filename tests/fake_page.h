@@ -28,8 +28,9 @@ class FakePage {
 
   // The host whose functions act on the page in use (the newest FakePage).
   static const CanvasHost& Host() {
-    static const CanvasHost host{Start,  Wait,  NowMs,     Size,    Draw,
-                                 Mirror, Offer, RunBegins, RunEnds, WaitRunAgain};
+    static const CanvasHost host{Start, Wait,      NowMs,    Size,         Draw,     Mirror,
+                                 Offer, RunBegins, RunEnds,  WaitRunAgain, Describe, Announce,
+                                 Note,  Post,      Fragment, Copy};
     return host;
   }
 
@@ -48,13 +49,19 @@ class FakePage {
   int64_t DrawnPixels = 0;
   std::vector<int> Waits;  // the timeouts asked for
   std::vector<std::string> Mirrors;
-  // What the page types when a run starts (its link's matrix).
-  std::u32string Link;
+  // The address's fragment (after '#').
+  std::string Link;
   struct Offered {
     std::string Name;
     std::vector<uint8_t> Bytes;
   };
   std::vector<Offered> Offers;
+  std::vector<std::vector<uint8_t>> Copies;
+  // The picture's accessible name and description as they are now.
+  std::string Name, Description;
+  // What the page was told, in order: "said TEXT" (the live region), "note TEXT", "post EVENT"
+  // ("post ended 0").
+  std::vector<std::string> Told;
   int Runs = 0;
   struct Ended {
     int Status;
@@ -104,15 +111,7 @@ class FakePage {
   static void Offer(const char* name, const uint8_t* bytes, int size) {
     InUse->Offers.push_back({name, std::vector<uint8_t>(bytes, bytes + size)});
   }
-  static void RunBegins() {
-    FakePage& page = *InUse;
-    ++page.Runs;
-    bool first = true;
-    for (char32_t c : page.Link) {
-      if (!CanvasInUse()->Pasted(c, first)) break;
-      first = false;
-    }
-  }
+  static void RunBegins() { ++InUse->Runs; }
   static void RunEnds(int status, const char* message, const char* output) {
     InUse->Ends.push_back({status, message, output});
   }
@@ -120,6 +119,29 @@ class FakePage {
     FakePage& page = *InUse;
     if (page.OnWait) page.OnWait();
     if (page.RunAgainPresses-- <= 0) throw PageIdle{};
+  }
+
+  static void Describe(const char* name, const char* description) {
+    InUse->Name = name;
+    InUse->Description = description;
+  }
+  static void Announce(const char* text) { InUse->Told.push_back(std::string("said ") + text); }
+  static void Note(const char* text) { InUse->Told.push_back(std::string("note ") + text); }
+  static void Post(const char* event, int status) {
+    InUse->Told.push_back(std::string("post ") + event +
+                          (status >= 0 ? " " + std::to_string(status) : ""));
+  }
+  static int Fragment(char* buffer, int size) {
+    const std::string& link = InUse->Link;
+    if (size > 0) {
+      const std::size_t n = std::min(link.size(), static_cast<std::size_t>(size - 1));
+      std::memcpy(buffer, link.data(), n);
+      buffer[n] = 0;
+    }
+    return static_cast<int>(link.size());
+  }
+  static void Copy(const uint8_t* bytes, int size) {
+    InUse->Copies.emplace_back(bytes, bytes + size);
   }
 
   static inline FakePage* InUse = nullptr;

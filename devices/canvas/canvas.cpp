@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/link.h"
 #include "device/screen_text.h"
 #include "picture/changed_rects.h"
 #include "picture/picture_name.h"
@@ -33,6 +34,9 @@ constexpr int AreaWidth = 640;
 constexpr int AreaHeight = 480;
 
 CanvasDevice* PageCanvas = nullptr;
+
+// The picture's accessible name at the text screen, whose rows the mirror reads out.
+constexpr const char* TextScreenName = "The program's text screen; its text is read out below";
 
 // The standard output of the run in progress, shown under the canvas when it ends.
 std::string RunOutput;
@@ -92,6 +96,7 @@ bool CanvasDevice::Deliver(InputSink& sink) {
 
 void CanvasDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
   if (Deliver(sink) || timeoutMs == 0) return;
+  if (timeoutMs < 0) KeyAwaited();
   if (timeoutMs < 0 || timeoutMs >= FrameIntervalMs() || !EverShown ||
       NowMs() - ShownAtMs >= FrameIntervalMs())
     Show();
@@ -102,6 +107,11 @@ void CanvasDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
 void CanvasDevice::Present(const Screen& screen) {
   const ShownPicture picture = PictureToShow(screen, TextFrame);
   Mirror(screen);
+  if (!screen.Graphics && Showing != Stage::Text) {
+    Showing = Stage::Text;
+    PromptTold = false;
+    Host.Describe(TextScreenName, "");
+  }
   Layout layout;
   layout.Width = std::max(AreaWidth, picture.Width);
   layout.Height = std::max(AreaHeight, picture.Height);
@@ -175,9 +185,56 @@ void CanvasDevice::Mirror(const Screen& screen) {
   Host.Mirror(text.c_str());
 }
 
-void CanvasDevice::SavePicture() {
+// Told once for each stretch of the text screen (the program waits there at its prompts) and
+// once for each display, at its final key: each time the program first waits for a key there.
+// The trace's own delays are no such wait, so nothing is said while it is drawn.
+void CanvasDevice::KeyAwaited() {
+  if (Showing == Stage::Text && !PromptTold) {
+    PromptTold = true;
+    Host.Post("prompt", -1);
+  } else if (Showing == Stage::Tracing) {
+    Showing = Stage::Complete;
+    Host.Announce((Shown + " The trace is complete: press a key to continue.").c_str());
+    Host.Post("complete", -1);
+  }
+}
+
+void CanvasDevice::DisplayStarts(const std::string& shortText, const std::string& longText) {
+  Showing = Stage::Tracing;
+  Shown = shortText;
+  Host.Describe(shortText.c_str(), longText.c_str());
+  Host.Announce("The display begins; a key hurries its trace.");
+  Host.Post("display", -1);
+  // After the link's last matrix the user types: the note no longer says which one shows.
+  if (LinkNoted && !TypedSinceDisplay) {
+    LinkNoted = false;
+    Host.Note("");
+  }
+  TypedSinceDisplay = false;
+}
+
+std::vector<std::string> CanvasDevice::LinkedMatrices() {
+  std::vector<char> fragment(static_cast<std::size_t>(std::max(0, Host.Fragment(nullptr, 0))) + 1);
+  Host.Fragment(fragment.data(), static_cast<int>(fragment.size()));
+  const std::string_view text(fragment.data(), fragment.size() - 1);
+  const std::optional<std::vector<std::string>> matrices = ::LinkedMatrices(text);
+  Host.Note(matrices ? "" : RefusedLinkNote(text).c_str());
+  LinkNoted = false;
+  TypedSinceDisplay = false;
+  LinkSize = matrices ? matrices->size() : 0;
+  return matrices ? *matrices : std::vector<std::string>{};
+}
+
+void CanvasDevice::MatrixTyped(std::size_t index) {
+  TypedSinceDisplay = true;
+  if (LinkSize < 2) return;
+  LinkNoted = true;
+  Host.Note(("matrix " + std::to_string(index + 1) + " of " + std::to_string(LinkSize)).c_str());
+}
+
+std::vector<uint8_t> CanvasDevice::PicturePng() {
   Show();
-  if (Pixels.empty()) return;
+  if (Pixels.empty()) return {};
   const Layout& at = Placed;
   std::vector<uint8_t> picture(static_cast<std::size_t>(at.PictureWidth * at.PictureHeight));
   for (int y = 0; y < at.PictureHeight; ++y)
@@ -185,17 +242,28 @@ void CanvasDevice::SavePicture() {
         picture.data() + static_cast<std::size_t>(y * at.PictureWidth),
         Pixels.data() + static_cast<std::size_t>((at.PictureY + y) * at.Width + at.PictureX),
         static_cast<std::size_t>(at.PictureWidth));
-  const std::vector<uint8_t> png =
-      EncodePng(at.PictureWidth, at.PictureHeight, picture.data(), at.Palette);
+  return EncodePng(at.PictureWidth, at.PictureHeight, picture.data(), at.Palette);
+}
+
+void CanvasDevice::SavePicture() {
+  const std::vector<uint8_t> png = PicturePng();
   if (png.empty()) return;
   const std::string name = PictureName(std::time(nullptr), 1, "png");
   Host.Offer(name.c_str(), png.data(), static_cast<int>(png.size()));
+}
+
+void CanvasDevice::CopyPicture() {
+  const std::vector<uint8_t> png = PicturePng();
+  if (!png.empty()) Host.Copy(png.data(), static_cast<int>(png.size()));
 }
 
 void CanvasDevice::RunBegins() {
   Pending.clear();
   BreakPending = false;
   Running = true;
+  Showing = Stage::Text;
+  PromptTold = false;
+  Host.Describe(TextScreenName, "");
   Host.RunBegins();
 }
 
@@ -205,6 +273,8 @@ void CanvasDevice::RunEnds(int status, const std::string& output) {
   char message[64];
   std::snprintf(message, sizeof message, "The program ended with exit status %d.", status);
   Host.RunEnds(status, message, output.c_str());
+  Host.Announce(message);
+  Host.Post("ended", status);
   Host.WaitRunAgain();
 }
 

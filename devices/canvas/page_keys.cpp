@@ -119,8 +119,10 @@ char32_t SingleCharacter(std::string_view key) {
 }
 
 // Shortcuts the program has no use for stay the browser's: reload, tabs, windows, zoom, history,
-// developer tools, paste (it arrives as a paste event) and anything with Cmd. A key (a letter in
-// lower case) with the modifiers it needs held and those it needs not held.
+// developer tools, paste (it arrives as a paste event) and anything with Cmd. Tab too, with any
+// modifier: it moves the focus from the picture to the page's controls and back, so that the
+// keyboard is never trapped in the picture (a tab in pasted text still types one). A key (a letter
+// in lower case) with the modifiers it needs held and those it needs not held.
 struct Shortcut {
   const char* Key;
   uint8_t Held, NotHeld;
@@ -130,6 +132,7 @@ constexpr Shortcut BrowserShortcuts[] = {
     {"F5", 0, 0},
     {"F11", 0, 0},
     {"F12", 0, 0},
+    {"Tab", 0, 0},
     {"v", Ctrl, Alt},
     {"r", Ctrl, Alt},
     {"w", Ctrl, Alt},
@@ -140,7 +143,6 @@ constexpr Shortcut BrowserShortcuts[] = {
     {"p", Ctrl, Alt},
     {"i", Ctrl | Shift, Alt},
     {"j", Ctrl | Shift, Alt},
-    {"Tab", Ctrl, Alt},
     {"PageUp", Ctrl, Alt},
     {"PageDown", Ctrl, Alt},
     {"+", Ctrl, Alt},

@@ -2,9 +2,9 @@
 // exit status and its standard output under it, until Run again starts it afresh.
 #include <cstddef>
 
-#include "app/program.h"
 #include "canvas/browser.h"
 #include "canvas/canvas.h"
+#include "page/page_program.h"
 
 // The driver file as the build wrote it (embed_file.cmake), and the page's file table
 // (files.js), where the graphics start-up finds it in the current directory.
@@ -14,5 +14,5 @@ extern "C" void PageAddFile(const char* path, const unsigned char* bytes, std::s
 
 int main() {
   PageAddFile("EGAVGA.BGI", DriverFile, DriverFile_Size);
-  RunOnCanvas(BrowserCanvasHost(), RunProgram);
+  RunOnCanvas(BrowserCanvasHost(), RunPageProgram);
 }

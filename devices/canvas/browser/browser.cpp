@@ -11,7 +11,8 @@
 
 extern "C" {
 void CanvasStart(char* keyFields, int fieldSize, int (*keyDown)(int, int, int, int, int, int),
-                 int (*pasted)(int, int), int (*stop)(), void (*savePicture)());
+                 int (*pasted)(int, int), int (*stop)(), void (*savePicture)(),
+                 void (*copyPicture)());
 void CanvasWait(int timeoutMs);
 void CanvasSize(int width, int height);
 void CanvasDraw(int x, int y, int width, int height, const uint8_t* rgba);
@@ -20,6 +21,12 @@ void CanvasOffer(const char* name, const uint8_t* bytes, int size);
 void CanvasRunBegins();
 void CanvasRunEnds(int status, const char* message, const char* output);
 void CanvasWaitRunAgain();
+void CanvasDescribe(const char* name, const char* description);
+void CanvasAnnounce(const char* text);
+void CanvasNote(const char* text);
+void CanvasPost(const char* event, int status);
+int CanvasFragment(char* buffer, int size);
+void CanvasCopy(const uint8_t* bytes, int size);
 }
 
 namespace {
@@ -55,14 +62,19 @@ void SavePicture() {
   if (CanvasDevice* canvas = CanvasInUse()) canvas->SavePicture();
 }
 
+void CopyPicture() {
+  if (CanvasDevice* canvas = CanvasInUse()) canvas->CopyPicture();
+}
+
 void Start() {
-  CanvasStart(KeyFields, KeyFieldSize, KeyDown, Pasted, Stop, SavePicture);
+  CanvasStart(KeyFields, KeyFieldSize, KeyDown, Pasted, Stop, SavePicture, CopyPicture);
 }
 
 // Wait and WaitRunAgain are the JavaScript functions themselves (see CanvasHost).
-const CanvasHost Host{Start,         CanvasWait,        emscripten_get_now, CanvasSize,
-                      CanvasDraw,    CanvasMirror,      CanvasOffer,        CanvasRunBegins,
-                      CanvasRunEnds, CanvasWaitRunAgain};
+const CanvasHost Host{Start,         CanvasWait,         emscripten_get_now, CanvasSize,
+                      CanvasDraw,    CanvasMirror,       CanvasOffer,        CanvasRunBegins,
+                      CanvasRunEnds, CanvasWaitRunAgain, CanvasDescribe,     CanvasAnnounce,
+                      CanvasNote,    CanvasPost,         CanvasFragment,     CanvasCopy};
 
 }  // namespace
 

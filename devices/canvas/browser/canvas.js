@@ -26,8 +26,12 @@ mergeInto(LibraryManager.library, {
       if (P.wake) P.wake();
     },
 
+    // Keys and pastes are the program's only while the picture has the focus: on a control they
+    // are the control's (Enter presses a button, Tab moves on), and a click on the picture gives
+    // it the keyboard back.
     onKeyDown: function(e) {
       var P = CanvasPage;
+      if (e.target !== P.canvas) return;
       stringToUTF8(e.key, P.keyFields, P.keyFieldSize);
       stringToUTF8(e.code, P.keyFields + P.keyFieldSize, P.keyFieldSize);
       if (!P.keyDown(e.shiftKey, e.ctrlKey, e.altKey, e.metaKey,
@@ -49,34 +53,30 @@ mergeInto(LibraryManager.library, {
     },
 
     onPaste: function(e) {
-      if (!CanvasPage.type((e.clipboardData || window.clipboardData).getData('text'))) return;
+      if (e.target !== CanvasPage.canvas ||
+          !CanvasPage.type((e.clipboardData || window.clipboardData).getData('text'))) return;
       e.preventDefault();
       CanvasPage.wakeUp();
     },
 
-    // A fragment of four tokens (#1,2,-1,0.5) is typed as two rows at the start.
-    linkedMatrix: function() {
-      var P = CanvasPage;
-      var note = P.element('note');
-      note.textContent = '';
-      var hash = location.hash.replace(/^#/, '');
-      if (!hash) return;
-      var text;
-      try {
-        text = decodeURIComponent(hash);
-      } catch (error) {
-        text = null;
-      }
-      var tokens = text === null ? [] : text.split(',');
-      var good = tokens.length === 4 && tokens.every(function(t) {
-        return t.length > 0 && !/\s/.test(t);
-      });
-      if (!good) {
-        note.textContent = 'The link\u2019s #' + hash.slice(0, 60) +
-            ' is not four numbers separated by commas; nothing was typed.';
+    runAgain: function() {
+      var again = CanvasPage.again;
+      CanvasPage.again = null;
+      if (again) again();
+    },
+
+    // The page that embeds this one may type, stop and run again; nothing else, nobody else.
+    onMessage: function(e) {
+      var P = CanvasPage, m = e.data;
+      if (e.source !== window.parent || e.source === window || !m || m.type !== 'matrix-plane')
         return;
-      }
-      P.type(tokens[0] + ' ' + tokens[1] + '\r' + tokens[2] + ' ' + tokens[3] + '\r');
+      if (m.command === 'type' && typeof m.text === 'string' && P.type(m.text)) P.wakeUp();
+      if (m.command === 'stop' && P.stop()) P.wakeUp();
+      if (m.command === 'run-again') P.runAgain();
+    },
+
+    png: function(bytes, size) {
+      return new Blob([HEAPU8.slice(bytes, bytes + size)], {type: 'image/png'});
     },
 
     // Whole steps of the native size while the page is wide enough, halves below.
@@ -98,7 +98,8 @@ mergeInto(LibraryManager.library, {
   },
 
   CanvasStart__deps: ['$CanvasPage', '$getWasmTableEntry'],
-  CanvasStart: function(keyFields, keyFieldSize, keyDown, pasted, stop, savePicture) {
+  CanvasStart: function(keyFields, keyFieldSize, keyDown, pasted, stop, savePicture,
+                        copyPicture) {
     var P = CanvasPage;
     P.keyFields = keyFields;
     P.keyFieldSize = keyFieldSize;
@@ -112,10 +113,16 @@ mergeInto(LibraryManager.library, {
     window.addEventListener('keydown', P.onKeyDown);
     document.addEventListener('paste', P.onPaste);
     window.addEventListener('resize', P.layout);
-    // Keys go to the canvas from the start and after any click on the page.
-    document.addEventListener('click', function() { P.canvas.focus({preventScroll: true}); });
-    ['stop', 'save', 'again'].forEach(function(id) {
-      // The buttons never take the focus from the canvas.
+    window.addEventListener('message', P.onMessage);
+    // Keys go to the canvas from the start (unless the page is embedded: a click in its frame
+    // gives it the keyboard) and after any click on the page but in the description, which a
+    // teacher may select and copy. A button pressed from the keyboard keeps the focus.
+    document.addEventListener('click', function(e) {
+      if (e.detail && !P.element('description').contains(e.target))
+        P.canvas.focus({preventScroll: true});
+    });
+    ['stop', 'save', 'copy', 'again', 'describe'].forEach(function(id) {
+      // Clicked, the controls never take the focus from the canvas.
       P.element(id).addEventListener('mousedown', function(e) { e.preventDefault(); });
     });
     P.element('stop').addEventListener('click', function() {
@@ -123,13 +130,10 @@ mergeInto(LibraryManager.library, {
     });
     // The device's function itself (it takes no argument: the event is not passed on).
     P.element('save').addEventListener('click', getWasmTableEntry(savePicture));
-    P.element('again').addEventListener('click', function() {
-      var again = P.again;
-      P.again = null;
-      if (again) again();
-    });
+    P.element('copy').addEventListener('click', getWasmTableEntry(copyPicture));
+    P.element('again').addEventListener('click', P.runAgain);
     P.layout();
-    P.canvas.focus({preventScroll: true});
+    if (window.parent === window) P.canvas.focus({preventScroll: true});
   },
 
   CanvasWait__deps: ['$CanvasPage'],
@@ -187,7 +191,6 @@ mergeInto(LibraryManager.library, {
     P.element('ended').hidden = true;
     P.element('stop').disabled = false;
     document.body.dataset.state = 'running';
-    P.linkedMatrix();
   },
 
   CanvasRunEnds__deps: ['$CanvasPage'],
@@ -206,14 +209,64 @@ mergeInto(LibraryManager.library, {
     return Asyncify.handleSleep(function(wakeUp) { CanvasPage.again = wakeUp; });
   },
 
+  CanvasOffer__deps: ['$CanvasPage'],
   CanvasOffer: function(name, bytes, size) {
-    var blob = new Blob([HEAPU8.slice(bytes, bytes + size)], {type: 'image/png'});
     var link = document.createElement('a');
-    link.href = URL.createObjectURL(blob);
+    link.href = URL.createObjectURL(CanvasPage.png(bytes, size));
     link.download = UTF8ToString(name);
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(function() { URL.revokeObjectURL(link.href); }, 10000);
+  },
+
+  // Where the browser refuses (no clipboard for pictures, no permission), the note says so.
+  CanvasCopy__deps: ['$CanvasPage'],
+  CanvasCopy: function(bytes, size) {
+    var note = CanvasPage.element('note');
+    var refused = function(error) {
+      note.textContent = 'The browser did not let the page copy the picture (' +
+          (error ? error.message || error.name : 'no clipboard for pictures') +
+          '); Save picture saves it as a file.';
+    };
+    if (!navigator.clipboard || !navigator.clipboard.write || !window.ClipboardItem)
+      return refused();
+    navigator.clipboard.write([new ClipboardItem({'image/png': CanvasPage.png(bytes, size)})])
+        .then(function() { note.textContent = 'The picture is on the clipboard.'; }, refused);
+  },
+
+  CanvasDescribe__deps: ['$CanvasPage'],
+  CanvasDescribe: function(name, description) {
+    var canvas = CanvasPage.canvas, text = UTF8ToString(description);
+    canvas.setAttribute('aria-label', UTF8ToString(name));
+    if (text) {
+      CanvasPage.element('description').textContent = text;
+      canvas.setAttribute('aria-describedby', 'description');
+    } else {
+      canvas.removeAttribute('aria-describedby');
+    }
+  },
+
+  CanvasAnnounce__deps: ['$CanvasPage'],
+  CanvasAnnounce: function(text) {
+    CanvasPage.element('said').textContent = UTF8ToString(text);
+  },
+
+  CanvasNote__deps: ['$CanvasPage'],
+  CanvasNote: function(text) {
+    CanvasPage.element('note').textContent = UTF8ToString(text);
+  },
+
+  CanvasPost: function(event, status) {
+    if (window.parent === window) return;
+    var message = {type: 'matrix-plane', event: UTF8ToString(event)};
+    if (status >= 0) message.status = status;
+    window.parent.postMessage(message, '*');
+  },
+
+  CanvasFragment: function(buffer, size) {
+    var fragment = location.hash.replace(/^#/, '');
+    if (size > 0) stringToUTF8(fragment, buffer, size);
+    return lengthBytesUTF8(fragment);
   },
 });

@@ -36,12 +36,27 @@ struct CanvasHost {
   void (*Mirror)(const char* text);
   // A file offered for download.
   void (*Offer)(const char* name, const uint8_t* bytes, int size);
-  // A run started: the Stop button works, and the page types what its link asks for (as a
-  // paste). A run ended: its message and standard output are shown, with Run again. Then
-  // suspends the program until Run again is pressed.
+  // A run started: the Stop button works. A run ended: its message and standard output are
+  // shown, with Run again. Then suspends the program until Run again is pressed.
   void (*RunBegins)();
   void (*RunEnds)(int status, const char* message, const char* output);
   void (*WaitRunAgain)();
+
+  // The picture's accessible name, and the text that describes it (empty: none; the page's
+  // Describe panel keeps the last one).
+  void (*Describe)(const char* name, const char* description);
+  // Said once by the page's live region.
+  void (*Announce)(const char* text);
+  // The note under the picture (empty: none).
+  void (*Note)(const char* text);
+  // The program's state for a page that embeds this one: "prompt", "display", "complete", or
+  // "ended" with the exit status (-1 with the others).
+  void (*Post)(const char* event, int status);
+  // The page's link's fragment (after '#'), UTF-8, NUL-terminated, cut to fit size bytes at
+  // buffer; returns its whole length in bytes.
+  int (*Fragment)(char* buffer, int size);
+  // A PNG for the clipboard.
+  void (*Copy)(const uint8_t* bytes, int size);
 };
 
 class CanvasDevice final : public Device {
@@ -69,8 +84,16 @@ class CanvasDevice final : public Device {
   // The Stop button: Ctrl-Break.
   bool Stop();
   // The Save picture button: the picture as shown, at its own size, offered as a PNG file named
-  // as the window names its screenshots.
+  // as the window names its screenshots. Copy picture: the same PNG for the clipboard.
   void SavePicture();
+  void CopyPicture();
+
+  // What the page's entry tells the device about the program. The matrices the link types, one
+  // text of keys each (the link's note is shown, or cleared); the one of them that is being typed
+  // (its index); and a display that starts, described in a sentence and in a few.
+  std::vector<std::string> LinkedMatrices();
+  void MatrixTyped(std::size_t index);
+  void DisplayStarts(const std::string& shortText, const std::string& longText);
 
   // The page between runs: a run starts with nothing typed ahead (but the link's matrix, if the
   // page has one); when it ends its last screen stays, with the status and the standard output
@@ -88,6 +111,12 @@ class CanvasDevice final : public Device {
     std::array<Rgb, 16> Palette{};
     friend bool operator==(const Layout&, const Layout&) = default;
   };
+
+  // Where the program is, for the page's announcements and for a page that embeds this one:
+  // at the text screen, tracing a display, or at the display's final key.
+  enum class Stage { Text, Tracing, Complete };
+  void KeyAwaited();
+  std::vector<uint8_t> PicturePng();
 
   void Type(char32_t character);
   void Queue(const InputEvent& event);
@@ -114,6 +143,12 @@ class CanvasDevice final : public Device {
   int64_t ShownAtMs = 0;
   std::vector<uint8_t> TextFrame, Rgba;
   std::string Mirrored;
+
+  Stage Showing = Stage::Text;
+  bool PromptTold = false;
+  std::string Shown;  // the short description of the display
+  std::size_t LinkSize = 0;
+  bool TypedSinceDisplay = false, LinkNoted = false;
 };
 
 // The page's whole life: the canvas device in use on host, and program run on it again and
