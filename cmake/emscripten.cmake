@@ -45,6 +45,9 @@ set(MATRIX_PLANE_ZLIB_SOURCE ${CMAKE_SOURCE_DIR}/build-deps/zlib
 matrix_plane_debian_library(
   zlib ZLIB::ZLIB ${MATRIX_PLANE_ZLIB_SOURCE} adler32 compress crc32 deflate gzclose gzlib gzread
   gzwrite inflate infback inftrees inffast trees uncompr zutil)
+# Only zlib streams are made and read here (PNG, the recordings), never gzip files: without gzip
+# deflate and inflate need no CRC-32 and its tables, a tenth of the page.
+target_compile_definitions(zlib PRIVATE NO_GZIP)
 
 set(MATRIX_PLANE_GIFLIB_SOURCE ${CMAKE_SOURCE_DIR}/build-deps/giflib
     CACHE PATH "Debian's giflib source, unpacked (scripts/common.sh fetch_debian_source)")
