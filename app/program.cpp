@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include <utility>
+
 #include "app/number_reader.h"
 #include "process/output.h"
 #include "process/printable.h"
@@ -22,6 +24,7 @@ constexpr Location WriteGraphicsFailed{0x0000, 0x0123};
 
 Matrix TheMatrix;
 bool Done;
+std::function<void(const Matrix&)> DisplayWatcher;
 
 void Write(std::string_view text, Location at) {
   if (PendingIoError == 0) WriteScreen(text);
@@ -43,6 +46,10 @@ void CheckIo(uint16_t segment, uint16_t offset) {
   EndProgram(PendingIoError);
 }
 
+void WatchDisplays(std::function<void(const Matrix& m)> watcher) {
+  DisplayWatcher = std::move(watcher);
+}
+
 bool ReadMatrix(Matrix& m) {
   m = Matrix{};
   RestoreTextMode();
@@ -58,6 +65,7 @@ void ShowTransformation(Matrix m) {
   int16_t mode = 0;
   InitGraph(driver, mode, ".");
   if (GraphStatus() == GrOk) {
+    if (DisplayWatcher) DisplayWatcher(m);
     Visualise(m);
   } else {
     Write("Graphics initialisation failed.", WriteGraphicsFailed);

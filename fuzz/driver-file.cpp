@@ -58,9 +58,9 @@ void Check(const uint8_t* data, std::size_t size) {
   if (status != (usable ? GrOk : GrInvalidDriver)) std::abort();
   if (status != GrOk) return;
 
-  const DriverMode& shown = parsed.Info.Modes[2];
-  if (ScreenMaxX() != shown.Width - 1 || ScreenMaxY() != shown.Height - 1 ||
-      MaxColour() != shown.Colours - 1)
+  const DriverMode& detected = parsed.Info.Modes[2];
+  if (ScreenMaxX() != detected.Width - 1 || ScreenMaxY() != detected.Height - 1 ||
+      MaxColour() != detected.Colours - 1)
     std::abort();
   DrawAxes();
   DrawEntries(Matrix{{{1.0, -2.5}, {1e10, -0.0}}});
@@ -76,9 +76,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   char directory[] = "/tmp/fuzz-driver-XXXXXX";
   if (!mkdtemp(directory)) std::abort();
   DriverPath = std::filesystem::path(directory) / "EGAVGA.BGI";
-  ScriptedOptions options;
-  options.Directory = directory;
-  UseDevice(std::make_unique<ScriptedDevice>(options));
+  SetDriverBaseDirectory(directory);
+  UseDevice(std::make_unique<ScriptedDevice>());
   StartConsole();
   std::atexit([] { std::filesystem::remove_all(DriverPath.parent_path()); });
   return 0;

@@ -25,6 +25,7 @@
 #include "device/screen.h"
 #include "process/output.h"
 #include "runtime/driver_file.h"
+#include "runtime/graph.h"
 #include "runtime/the_screen.h"
 #include "scripted/scripted.h"
 
@@ -45,14 +46,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size()) std::abort();
   std::fclose(out);
   std::atexit([] { std::filesystem::remove_all(Directory); });
+  SetDriverBaseDirectory(Directory);
   CaptureProcessOutput([](std::string_view text) { Output.append(text); });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  ScriptedOptions options;
-  options.Directory = Directory;
-  auto owned = std::make_unique<ScriptedDevice>(options);
+  auto owned = std::make_unique<ScriptedDevice>();
   bool anyBreak = false;
   for (std::size_t i = 0; i < size; ++i) {
     if (data[i] != 0) {

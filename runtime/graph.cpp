@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -60,8 +61,11 @@ struct GraphState {
 };
 
 GraphState State;
-std::string FallbackDirectory;  // kept over StartGraphics: it is the installation's, not the run's
-std::string Reason;             // why the last InitGraph failed, for the user
+// Kept over StartGraphics: they are the installation's and the caller's, not the run's.
+std::string BaseDirectory;
+std::string FallbackDirectory;
+std::function<bool(std::size_t)> MemoryCheck;
+std::string Reason;  // why the last InitGraph failed, for the user
 
 // Reads the driver file; the code says why it could not.
 struct DriverRead {
@@ -70,9 +74,8 @@ struct DriverRead {
 };
 
 std::string Resolve(const std::string& name) {
-  const std::string current = TheDevice().CurrentDirectory();
-  if (current.empty()) return name;
-  return JoinPath(current, name);
+  if (BaseDirectory.empty()) return name;
+  return JoinPath(BaseDirectory, name);
 }
 
 // As std::filesystem::status: a file that stat cannot describe (EOVERFLOW) still exists.
@@ -99,8 +102,8 @@ DriverRead ReadDriverFile(std::string_view path, const std::string& name) {
       found = candidate;
       break;
     }
-    const std::string shown = NormalPath(AbsolutePath(candidate));
-    if (tried.find(shown) == std::string::npos) tried += (tried.empty() ? "" : " and ") + shown;
+    const std::string where = NormalPath(AbsolutePath(candidate));
+    if (tried.find(where) == std::string::npos) tried += (tried.empty() ? "" : " and ") + where;
   }
   if (!found) {
     Reason = "no graphics driver file " + name + " (looked for " + tried + ")";
@@ -130,6 +133,10 @@ DriverRead ReadDriverFile(std::string_view path, const std::string& name) {
   return {GrOk, std::move(bytes)};
 }
 
+bool GrantMemory(std::size_t bytes) {
+  return !MemoryCheck || MemoryCheck(bytes);
+}
+
 // Loads the driver unless an earlier call did.
 int16_t LoadDriver(std::string_view path) {
   if (State.Driver) return GrOk;
@@ -140,7 +147,7 @@ int16_t LoadDriver(std::string_view path) {
   if (parsed.Info.Family != DriverFamily::EgaVga ||
       parsed.Info.Modes.size() <= static_cast<std::size_t>(VgaHiMode))
     return GrInvalidDriver;
-  if (!TheDevice().ClaimMemory(read.Bytes.size())) {
+  if (!GrantMemory(read.Bytes.size())) {
     Reason = "not enough memory for the graphics driver";
     return GrNoLoadMem;
   }
@@ -155,7 +162,7 @@ int16_t StartMode(int16_t& driver, int16_t& mode, std::string_view path) {
   }
   if (const int16_t code = LoadDriver(path); code != GrOk) return code;
   if (!State.HaveWorkBuffer) {
-    if (!TheDevice().ClaimMemory(WorkBufferBytes)) {
+    if (!GrantMemory(WorkBufferBytes)) {
       Reason = "not enough memory for the graphics work buffer";
       return GrNoLoadMem;
     }
@@ -250,8 +257,16 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
   }
 }
 
+void SetDriverBaseDirectory(std::string directory) {
+  BaseDirectory = std::move(directory);
+}
+
 void SetDriverFallbackDirectory(std::string directory) {
   FallbackDirectory = std::move(directory);
+}
+
+void SetGraphicsMemoryCheck(std::function<bool(std::size_t bytes)> check) {
+  MemoryCheck = std::move(check);
 }
 
 int16_t GraphStatus() {
@@ -264,10 +279,7 @@ void RestoreTextMode() {
   if (!TheScreen.Graphics) return;
   if (State.Now == Phase::Showing) State.Now = Phase::Restored;
   TheScreen.Graphics = false;
-  TheScreen.Cells.fill(' ');
-  TheScreen.CursorRow = TheScreen.CursorColumn = 0;
-  MarkScreenChanged();
-  TheDevice().TextCleared();
+  BlankTextScreen();
   TheDevice().ModeChanged(TheScreen.Graphics);
 }
 
@@ -324,14 +336,8 @@ void SetPixel(int16_t x, int16_t y, uint16_t colour) {
 void DrawText(int16_t x, int16_t y, std::string_view text) {
   RequireGraphics();
   if (x < 0 || text.empty()) return;
-  for (std::size_t index = 0; index < text.size(); ++index) {
-    const int left = x + 8 * static_cast<int>(index);
-    if (left >= TheScreen.Width) break;
-    const uint8_t* rows = GlyphRows(static_cast<uint8_t>(text[index]));
-    for (int row = 0; row < 8; ++row)
-      for (int column = 0; column < 8; ++column)
-        if (rows[row] & (0x80 >> column)) Plot(left + column, y + row, State.DrawColour);
-  }
+  ForEachTextPixel(text, x, y, TheScreen.Width,
+                   [](int px, int py) { Plot(px, py, State.DrawColour); });
   TheScreen.Texts.push_back(TextRun{x, y, std::string(text)});
   MarkScreenChanged();
 }

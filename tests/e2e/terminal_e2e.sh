@@ -3,7 +3,10 @@
 # display), types into it with send-keys and reads the pane back with capture-pane. Every wait is a
 # poll with a deadline.
 #   terminal_e2e.sh PROGRAM CASE
+#   terminal_e2e.sh --list       the names of the cases, one a line
 set -euo pipefail
+
+[ "${1:-}" = --list ] && exec awk -f "$(dirname "${BASH_SOURCE[0]}")/list_cases.awk" "${BASH_SOURCE[0]}"
 
 PROGRAM=$(realpath "$1")
 CASE=$2
@@ -380,10 +383,12 @@ resize)
   quit_with_zeros
   ;;
 
-signal)
-  # A signal whose default action ends the process, sent during a trace: the terminal is given
+signal-USR1 | signal-USR2 | signal-ALRM | signal-PIPE | signal-VTALRM | signal-PROF | signal-IO | \
+  signal-PWR | signal-STKFLT | signal-XCPU | signal-XFSZ | signal-SYS | signal-TRAP | signal-BUS | \
+  signal-FPE | signal-ILL | signal-RTMIN | signal-RTMIN+1 | signal-RTMAX)
+  # Every signal whose default action ends the process, sent during a trace: the terminal is given
   # back, then the signal ends the program as it would have (the shell sees 128 + its number).
-  signal=$3
+  signal=${CASE#signal-}
   start_shell
   start_program
   type_text "1 2 3 4"
@@ -574,6 +579,25 @@ alt-keys)
   type_text "0 0"
   keys Enter
   expect_exit 0
+  ;;
+
+matrix-option)
+  # --matrix types each matrix as if typed: the first at the first prompt, the next once the
+  # display before it has had its final key. A malformed entry is typed as it is and ends the
+  # program as it would have when typed; once the matrices are typed, the user types as usual.
+  start_shell
+  type_text "(echo \$BASHPID > '$WORK/pid'; exec '$PROGRAM' --matrix '2 -1.5 0.5 3' --matrix '1 x 2 3' > '$WORK/out'); echo status=\$?"
+  keys Enter
+  expect_display "2.0" "-1.5" "0.5" "3.0" "col1" "col2"
+  leave_display
+  wait_for "the second matrix typed" has_line "Enter first row of matrix: 1 x"
+  expect_exit 106
+  grep -qx 'Runtime error 106 at 0000:0064\.' "$WORK/out" || fail "standard output: $(cat "$WORK/out")"
+  type_text "clear; '$PROGRAM' --matrix '1 0 0 1'; echo status=\$?"
+  keys Enter
+  expect_display "1.0" "0.0" "col1"
+  leave_display
+  quit_with_zeros
   ;;
 
 *)

@@ -15,23 +15,13 @@ add_executable(window-e2e-helper ${CMAKE_CURRENT_LIST_DIR}/window_helper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window_close.cpp)
 target_link_libraries(window-e2e-helper PRIVATE picture runtime PkgConfig::X11)
 
-set(WINDOW_E2E_CASES prompt display stop error keys hurry-and-screenshot resize break-prompt
-    break-display close lost-display-server-prompt lost-display-server-trace
-    lost-display-window-prompt lost-display-window-trace latin-glyph small full-screen-keys
-    terminal-option missing-module full-screen)
+# The cases, each with tests/gif's reader for the animation case.
+matrix_plane_e2e_cases(WINDOW_E2E_CASES bash ${CMAKE_CURRENT_LIST_DIR}/window_e2e.sh)
 foreach(case ${WINDOW_E2E_CASES})
   add_test(NAME window-e2e-${case}
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_e2e.sh ${case} ${CMAKE_BINARY_DIR}
-            $<TARGET_FILE:window-e2e-helper>
+            $<TARGET_FILE:window-e2e-helper> $<TARGET_FILE:gif-frames>
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(window-e2e-${case} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
     LABELS e2e)
 endforeach()
-
-# Shift+PrintScreen's animation, read back with giflib's decoder.
-add_test(NAME window-e2e-gif-screenshot
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_e2e.sh gif-screenshot ${CMAKE_BINARY_DIR}
-            $<TARGET_FILE:window-e2e-helper> $<TARGET_FILE:gif-frames>
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(window-e2e-gif-screenshot PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180
-    LABELS e2e)
