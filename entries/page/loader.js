@@ -1,5 +1,8 @@
 // Starts the program. #program holds, deflated (zlib) and in base64, the page's script (the first
-// data-script bytes) followed by the WebAssembly module.
+// data-script bytes) followed by the WebAssembly module. Several displays on one page each do
+// this for themselves: Chromium already takes the compiled code of an identical module from its
+// cache for every frame after the first, and looking into the other frames for a module compiled
+// there measured slower (it makes the browser set up their scripting early).
 (function() {
   var element = document.getElementById('program');
 

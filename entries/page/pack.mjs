@@ -21,7 +21,8 @@ const acorn = require('acorn');
 const terser = require(path.join(emscripten, 'third_party/terser/terser.js'));
 
 // Local and top-level names shortened, comments and spaces gone; properties stay, so the names the
-// module and the page use between them keep their meaning.
+// module and the page use between them keep their meaning. Module stays too: the loader hands the
+// script its settings under that name.
 function Shorten(source) {
   const tree = terser.AST_Node.from_mozilla_ast(acorn.parse(source, {ecmaVersion: 2020}));
   tree.figure_out_scope({});
