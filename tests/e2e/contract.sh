@@ -6,7 +6,8 @@
 set -u
 UNIT=$1
 # What SDL's system libraries keep until the process ends is no leak of ours.
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/window_lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+LSAN_OPTIONS="suppressions=$(dirname "$0")/window_lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
 for tool in Xvfb xdotool xwd convert; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"
@@ -25,7 +26,14 @@ start_xvfb "$TMP" || {
   echo "Xvfb did not start: $(cat "$TMP/xvfb.log")"
   exit 1
 }
-MATRIX_PLANE_CONTRACT_DISPLAY=$DISPLAY timeout 120 "$UNIT" --gtest_filter='Window/DeviceContract.*' \
+FILTER='WindowDevice/DeviceContract/*'
+# As many cases as the suite has: every one must pass.
+cases=$(timeout 60 "$UNIT" --gtest_list_tests --gtest_filter="$FILTER" | grep -c '^  ')
+if [ "${cases:-0}" -eq 0 ]; then
+  echo "no window cases in $UNIT"
+  exit 1
+fi
+MATRIX_PLANE_CONTRACT_DISPLAY=$DISPLAY timeout 120 "$UNIT" --gtest_filter="$FILTER" \
   >"$TMP/out.txt" 2>&1
 status=$?
 cat "$TMP/out.txt"
@@ -34,4 +42,4 @@ if grep -q '^\[  SKIPPED \]' "$TMP/out.txt"; then
   echo "SKIP: the window device does not open on Xvfb here"
   exit 77
 fi
-grep -q '^\[  PASSED  \] 7 tests' "$TMP/out.txt" || exit 1
+grep -q "^\[  PASSED  \] $cases tests\?\.$" "$TMP/out.txt" || exit 1
