@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -202,9 +201,9 @@ void CanvasDevice::RunBegins() {
 void CanvasDevice::RunEnds(int status, const std::string& output) {
   Show();
   Running = false;
-  char message[64];
-  std::snprintf(message, sizeof message, "The program ended with exit status %d.", status);
-  Host.RunEnds(status, message, output.c_str());
+  // std::to_string, not snprintf: printf's formatter would be 8 KB of the page.
+  const std::string message = "The program ended with exit status " + std::to_string(status) + ".";
+  Host.RunEnds(status, message.c_str(), output.c_str());
   Host.WaitRunAgain();
 }
 
