@@ -79,6 +79,15 @@ mergeInto(LibraryManager.library, {
       return new Blob([HEAPU8.slice(bytes, bytes + size)], {type: 'image/png'});
     },
 
+    // A canvas fresh or resized is transparent, which some engines read back as such even with
+    // alpha off: made opaque black, it is what the device takes it for (only what is not black is
+    // drawn at first).
+    blacken: function() {
+      var P = CanvasPage;
+      P.context.fillStyle = '#000';
+      P.context.fillRect(0, 0, P.canvas.width, P.canvas.height);
+    },
+
     // Whole steps of the native size while the page is wide enough, halves below.
     layout: function() {
       var P = CanvasPage;
@@ -110,6 +119,7 @@ mergeInto(LibraryManager.library, {
     // Low latency: the canvas's changes reach the screen without a pass through the page's
     // compositor, which in a software-rendered browser is the dearest part of the trace.
     P.context = P.canvas.getContext('2d', {alpha: false, desynchronized: true});
+    P.blacken();
     window.addEventListener('keydown', P.onKeyDown);
     document.addEventListener('paste', P.onPaste);
     window.addEventListener('resize', P.layout);
@@ -159,6 +169,7 @@ mergeInto(LibraryManager.library, {
     if (P.canvas.width === width && P.canvas.height === height) return;
     P.canvas.width = width;
     P.canvas.height = height;
+    P.blacken();
     P.layout();
   },
 
