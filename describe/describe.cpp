@@ -9,6 +9,8 @@
 // does not cancel).
 #include "describe/describe.h"
 
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 
 #include "numeric/angle.h"
@@ -47,6 +49,20 @@ struct Eigenvalues {
   Extended FirstAngle, SecondAngle;  // the directions they keep, degrees
   bool EveryDirection = false;       // repeated, and the matrix that multiple of the identity
 };
+
+// The sentences are patterns with '%' for each number: a string assembled of many pieces costs
+// the web page far more code than one filled in.
+std::string Fill(std::string_view pattern, std::initializer_list<std::string_view> parts) {
+  std::string text;
+  const std::string_view* part = parts.begin();
+  for (char c : pattern) {
+    if (c == '%' && part != parts.end())
+      text += *part++;
+    else
+      text += c;
+  }
+  return text;
+}
 
 std::string Number(Extended value) {
   return FormatSignificant(value == Zero ? Zero : value, 3);  // no "-0" from a computation
@@ -160,7 +176,7 @@ Eigenvalues EigenvaluesOf(const Entries& m, const Image& image) {
   return TwoReal(m, larger, determinant / larger);
 }
 
-std::string ShapeNoun(Shape shape) {
+const char* ShapeNoun(Shape shape) {
   switch (shape) {
     case Shape::Point:
       return "point";
@@ -175,7 +191,7 @@ std::string ShapeNoun(Shape shape) {
 }
 
 std::string ShapeName(Shape shape) {
-  return (shape == Shape::Ellipse ? "an " : "a ") + ShapeNoun(shape);
+  return Fill(shape == Shape::Ellipse ? "an %" : "a %", {ShapeNoun(shape)});
 }
 
 std::string ImageSentence(const Image& image) {
@@ -183,60 +199,65 @@ std::string ImageSentence(const Image& image) {
     case Shape::Point:
       return "The whole plane collapses onto the origin: the unit circle becomes a single point.";
     case Shape::Segment:
-      return "The plane collapses onto a line: the unit circle becomes a segment through the "
-             "origin with half-length " +
-             Number(image.Sigma1) + ", at " + LineAngleText(image.Axis) +
-             " degrees from the positive x axis.";
+      return Fill(
+          "The plane collapses onto a line: the unit circle becomes a segment through the origin "
+          "with half-length %, at % degrees from the positive x axis.",
+          {Number(image.Sigma1), LineAngleText(image.Axis)});
     case Shape::Circle:
-      return "The unit circle becomes a circle of radius " + Number(image.Sigma1) + ".";
+      return Fill("The unit circle becomes a circle of radius %.", {Number(image.Sigma1)});
     case Shape::Ellipse:
       break;
   }
-  return "The unit circle becomes an ellipse with semi-axes " + Number(image.Sigma1) + " and " +
-         Number(image.Sigma2) + "; its long axis points at " + LineAngleText(image.Axis) +
-         " degrees from the positive x axis.";
+  return Fill(
+      "The unit circle becomes an ellipse with semi-axes % and %; its long axis points at % "
+      "degrees from the positive x axis.",
+      {Number(image.Sigma1), Number(image.Sigma2), LineAngleText(image.Axis)});
 }
 
 std::string AreaSentence(Extended determinant) {
-  std::string text = "Areas are multiplied by " + Number(Abs(determinant));
-  if (IsZero(determinant)) return text + ".";
-  return text + " and orientation is " + (IsNegative(determinant) ? "reversed." : "kept.");
+  const std::string area = Number(Abs(determinant));
+  if (IsZero(determinant)) return Fill("Areas are multiplied by %.", {area});
+  return Fill("Areas are multiplied by % and orientation is %",
+              {area, IsNegative(determinant) ? "reversed." : "kept."});
 }
 
 std::string EigenSentence(const Eigenvalues& e) {
   if (e.Kind == EigenKind::Complex) {
-    return "The eigenvalues are the complex pair " + Number(e.First) + " \u00b1 " +
-           Number(e.Second) + "i: no direction is kept.";
+    return Fill("The eigenvalues are the complex pair % \u00b1 %i: no direction is kept.",
+                {Number(e.First), Number(e.Second)});
   }
   if (e.Kind == EigenKind::Repeated) {
     const std::string l = Number(e.First);
     if (IsZero(e.First)) {
       if (e.EveryDirection)
         return "The eigenvalue 0 is repeated: every vector is sent to the origin.";
-      return "The eigenvalue 0 is repeated: the direction at " + LineAngleText(e.FirstAngle) +
-             " degrees is sent to the origin.";
+      return Fill("The eigenvalue 0 is repeated: the direction at % degrees is sent to the origin.",
+                  {LineAngleText(e.FirstAngle)});
     }
-    if (e.EveryDirection) return "The eigenvalue " + l + " is repeated: every direction is kept.";
-    return "The eigenvalue " + l + " is repeated and keeps only the direction at " +
-           LineAngleText(e.FirstAngle) + " degrees.";
+    if (e.EveryDirection)
+      return Fill("The eigenvalue % is repeated: every direction is kept.", {l});
+    return Fill("The eigenvalue % is repeated and keeps only the direction at % degrees.",
+                {l, LineAngleText(e.FirstAngle)});
   }
   const std::string l1 = Number(e.First), l2 = Number(e.Second);
   const std::string a1 = LineAngleText(e.FirstAngle), a2 = LineAngleText(e.SecondAngle);
   // A zero eigenvalue keeps no direction: it sends one to the origin.
   if (IsZero(e.First) || IsZero(e.Second)) {
     const bool firstZero = IsZero(e.First);
-    return "The eigenvalues are " + (firstZero ? l2 : l1) + " and 0: " + (firstZero ? l2 : l1) +
-           " keeps the direction at " + (firstZero ? a2 : a1) +
-           " degrees, and 0 sends the "
-           "direction at " +
-           (firstZero ? a1 : a2) + " degrees to the origin.";
+    const std::string& kept = firstZero ? l2 : l1;
+    return Fill(
+        "The eigenvalues are % and 0: % keeps the direction at % degrees, and 0 sends the "
+        "direction at % degrees to the origin.",
+        {kept, kept, firstZero ? a2 : a1, firstZero ? a1 : a2});
   }
   if (l1 == l2) {
-    return "The eigenvalues are two real numbers close to " + l1 +
-           ", which keep the directions at " + a1 + " and " + a2 + " degrees.";
+    return Fill(
+        "The eigenvalues are two real numbers close to %, which keep the directions at % and % "
+        "degrees.",
+        {l1, a1, a2});
   }
-  return "The eigenvalues are " + l1 + " and " + l2 + ", which keep the directions at " + a1 +
-         " and " + a2 + " degrees.";
+  return Fill("The eigenvalues are % and %, which keep the directions at % and % degrees.",
+              {l1, l2, a1, a2});
 }
 
 // The picture shows the window of -10 to 10 on both axes.
@@ -255,12 +276,12 @@ std::string OutsideSentence(const Entries& m, const Image& image) {
     wholly = SquaredLength(m.D - m.B, m.A - m.C) * Hundred < det2 &&
              SquaredLength(m.D + m.B, m.A + m.C) * Hundred < det2;
   }
-  std::string text = "The picture shows -10 to 10 on each axis: " +
-                     std::string(wholly ? "the whole " : "part of the ") + ShapeNoun(image.Kind) +
-                     " lies outside it";
-  if (col1Out && col2Out) return text + ", and so do the ends of col1 and col2.";
-  if (col1Out || col2Out) return text + ", and so does the end of " + (col1Out ? "col1." : "col2.");
-  return text + ".";
+  const char* more = col1Out && col2Out ? ", and so do the ends of col1 and col2."
+                     : col1Out          ? ", and so does the end of col1."
+                     : col2Out          ? ", and so does the end of col2."
+                                        : ".";
+  return Fill("The picture shows -10 to 10 on each axis: %% lies outside it%",
+              {wholly ? "the whole " : "part of the ", ShapeNoun(image.Kind), more});
 }
 
 bool AllFinite(double a, double b, double c, double d) {
@@ -270,29 +291,29 @@ bool AllFinite(double a, double b, double c, double d) {
 }
 
 std::string MatrixText(double a, double b, double c, double d) {
-  return "Matrix " + Entry(a) + " " + Entry(b) + " / " + Entry(c) + " " + Entry(d);
+  return Fill("Matrix % % / % %", {Entry(a), Entry(b), Entry(c), Entry(d)});
 }
 
 }  // namespace
 
 std::string ShortDescription(double a, double b, double c, double d) {
-  if (!AllFinite(a, b, c, d)) return MatrixText(a, b, c, d) + ": an entry is not a finite number.";
+  if (!AllFinite(a, b, c, d))
+    return Fill("%: an entry is not a finite number.", {MatrixText(a, b, c, d)});
   const Entries m{ExtendedFromDouble(a), ExtendedFromDouble(b), ExtendedFromDouble(c),
                   ExtendedFromDouble(d)};
-  return MatrixText(a, b, c, d) + ": the unit circle and its image, " +
-         ShapeName(ImageOfTheUnitCircle(m).Kind) + ".";
+  return Fill("%: the unit circle and its image, %.",
+              {MatrixText(a, b, c, d), ShapeName(ImageOfTheUnitCircle(m).Kind)});
 }
 
 std::string LongDescription(double a, double b, double c, double d) {
-  const std::string columns = "The columns are col1 = (" + Entry(a) + ", " + Entry(c) +
-                              ") and col2 = (" + Entry(b) + ", " + Entry(d) + ").";
-  if (!AllFinite(a, b, c, d)) return columns + " An entry is not a finite number.";
+  const std::string columns = Fill("The columns are col1 = (%, %) and col2 = (%, %).",
+                                   {Entry(a), Entry(c), Entry(b), Entry(d)});
+  if (!AllFinite(a, b, c, d)) return Fill("% An entry is not a finite number.", {columns});
   const Entries m{ExtendedFromDouble(a), ExtendedFromDouble(b), ExtendedFromDouble(c),
                   ExtendedFromDouble(d)};
   const Image image = ImageOfTheUnitCircle(m);
-  std::string text = columns + " " + ImageSentence(image) + " " + AreaSentence(image.Determinant) +
-                     " " + EigenSentence(EigenvaluesOf(m, image));
   const std::string outside = OutsideSentence(m, image);
-  if (!outside.empty()) text += " " + outside;
-  return text;
+  return Fill(outside.empty() ? "% % % %" : "% % % % %",
+              {columns, ImageSentence(image), AreaSentence(image.Determinant),
+               EigenSentence(EigenvaluesOf(m, image)), outside});
 }
