@@ -180,7 +180,8 @@ TEST_F(CanvasTest, KeysArriveOnlyWhileARunGoesOnAndBreakIsNeverDropped) {
   EXPECT_EQ(events[0].Code, 'a');
   EXPECT_EQ(events[1].Kind, InputKind::Break);
 
-  // A paste: CR LF, CR and LF are one Enter each, a tab is Tab, what cannot be shown is dropped;
+  // A paste: CR LF, CR and LF are one Enter each, a tab is a space (the line input would drop
+  // Tab), what cannot be shown is dropped;
   // a CR at the end of one paste and an LF at the start of the next are two.
   auto paste = [this](std::u32string_view text) {
     bool first = true;
@@ -194,7 +195,7 @@ TEST_F(CanvasTest, KeysArriveOnlyWhileARunGoesOnAndBreakIsNeverDropped) {
   ASSERT_TRUE(paste(U"\n"));
   std::string codes;
   for (const InputEvent& e : Take()) codes += std::to_string(e.Code) + " ";
-  EXPECT_EQ(codes, "49 13 50 13 51 13 9 233 13 13 ");
+  EXPECT_EQ(codes, "49 13 50 13 51 13 32 233 13 13 ");
 
   // Held keys and pastes beyond the type-ahead are dropped, and the paste is told to stop; Stop
   // still arrives.

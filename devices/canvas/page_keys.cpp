@@ -175,7 +175,7 @@ bool LeftToBrowser(const PageKey& key) {
 
 std::optional<InputEvent> TypedCharacter(char32_t character) {
   if (character == '\r' || character == '\n') return InputEvent{InputKind::Key, 13, 0};
-  if (character == '\t') return InputEvent{InputKind::Key, 9, 0};
+  if (character == '\t') return InputEvent{InputKind::Key, ' ', 0};
   uint8_t code = 0;
   if (TypedTextCode(character, code)) return InputEvent{InputKind::Key, code, 0};
   return std::nullopt;

@@ -1,7 +1,8 @@
 # End-to-end tests of the web page: build-web/matrix-plane.html (scripts/web) in headless Chromium
 # driven by puppeteer-core from tests/web/node_modules (npm ci there), and the keyboard-only cases
 # in every engine: WebKit (WebKitGTK's WebDriver and MiniBrowser on a private Xvfb) and Firefox ESR.
-# The canvas is compared with this build's replay tool and the shared text rasteriser. Each case
+# The canvas is compared with this build's replay tool and the shared text rasteriser, the
+# picture's descriptions with describe-table's. Each case
 # skips (status 77) when the page or its browser is missing.
 add_executable(canvas-e2e-helper ${CMAKE_SOURCE_DIR}/tests/web/text_picture.cpp)
 target_link_libraries(canvas-e2e-helper PRIVATE picture)
@@ -13,7 +14,8 @@ if(NOT NODE_PROGRAM OR MATRIX_PLANE_SANITIZE)
 endif()
 set(PAGE_TEST ${CMAKE_SOURCE_DIR}/tests/web/page_test.mjs)
 set(PAGE_TEST_OPTIONS --page ${CMAKE_SOURCE_DIR}/build-web/matrix-plane.html
-    --replay $<TARGET_FILE:matrix-plane-replay> --helper $<TARGET_FILE:canvas-e2e-helper>)
+    --replay $<TARGET_FILE:matrix-plane-replay> --helper $<TARGET_FILE:canvas-e2e-helper>
+    --describe $<TARGET_FILE:describe-table>)
 matrix_plane_e2e_cases(CANVAS_E2E_CASES ${NODE_PROGRAM} ${PAGE_TEST})
 foreach(case ${CANVAS_E2E_CASES})
   add_test(NAME e2e-canvas-${case} COMMAND ${NODE_PROGRAM} ${PAGE_TEST} ${case} ${PAGE_TEST_OPTIONS})

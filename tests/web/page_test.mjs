@@ -10,10 +10,12 @@
 // takes the README's picture. Exit status 0 when the case passes, 1 when it fails, 77 when Chromium
 // is not installed. Every wait is bounded; the browser is closed (and its process killed by PID) on
 // every path.
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 
 // (engines.mjs loads puppeteer-core when a browser is launched, so that --list works before npm
@@ -31,6 +33,7 @@ const option = name => {
 const pagePath = path.resolve(option('--page') ?? '');
 const replayTool = option('--replay');
 const textHelper = option('--helper');
+const describeTool = option('--describe');
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'matrix-plane-web-'));
 let browser = null;
@@ -367,8 +370,12 @@ async function robustness() {
   while (Date.now() < deadline) {
     const held = modifiers[random(modifiers.length)];
     for (const m of held) await page.keyboard.down(m);
-    await page.keyboard.press(keys[random(keys.length)]);
+    const key = keys[random(keys.length)];
+    await page.keyboard.press(key);
     for (const m of held.reverse()) await page.keyboard.up(m);
+    // Tab moves the focus on to the buttons: the keyboard goes back to the picture, as a person's
+    // click on it gives it back.
+    if (key === 'Tab') await page.focus('#screen');
     ++pressed;
     if (pressed % 50 === 0) {
       // A burst: a whole matrix and a hurry key as fast as the browser takes them.
@@ -383,7 +390,8 @@ async function robustness() {
   await page.evaluate(() => {
     const data = new DataTransfer();
     data.setData('text/plain', ('1 2\r\n-1 0.5\r\nxy' + 'é€\t').repeat(5000).slice(0, 100000));
-    document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true}));
+    document.getElementById('screen').dispatchEvent(
+        new ClipboardEvent('paste', {clipboardData: data, bubbles: true}));
   });
   // Still answering: Stop ends the run, Run again gives a fresh prompt that echoes.
   await page.click('#stop');
@@ -564,11 +572,433 @@ async function screenshot() {
   await page.screenshot({path: option('--out')});
 }
 
+// ---- Accessibility, the clipboard, lessons, embedding ----
+
+// The short and the long description of a matrix, as the native build writes them.
+function described(a, b, c, d) {
+  const [short, long] =
+      execFileSync(describeTool, [a, b, c, d].map(String), {encoding: 'utf8'}).split('\n');
+  return {short, long};
+}
+
+// The accessible name and description that Chromium gives the element at selector.
+async function accessible(page, selector) {
+  const session = await page.createCDPSession();
+  try {
+    const {root} = await session.send('DOM.getDocument', {depth: 0});
+    const {nodeId} = await session.send('DOM.querySelector', {nodeId: root.nodeId, selector});
+    const {nodes} = await session.send('Accessibility.getPartialAXTree',
+                                       {nodeId, fetchRelatives: false});
+    return {role: nodes[0].role?.value, name: nodes[0].name?.value ?? '',
+            description: nodes[0].description?.value ?? ''};
+  } finally {
+    await session.detach();
+  }
+}
+
+const AxeScript = path.join(path.dirname(fileURLToPath(import.meta.url)),
+                            'node_modules/axe-core/axe.min.js');
+
+// axe-core's WCAG 2.1 A and AA rules on the page: the violations, as "rule: targets".
+async function axeViolations(page) {
+  await page.addScriptTag({path: AxeScript});
+  const violations = await page.evaluate(async () => (await axe.run(document, {
+    runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa']},
+  })).violations.map(v => `${v.id}: ${v.nodes.map(n => n.target.join(' ')).join(', ')}`));
+  return violations;
+}
+
+// From the picture, the ids of the elements Tab gives the focus to until it leaves the page or
+// comes back, and those of them that show it (an outline); then the ids Shift+Tab gives it to
+// until it is back on the picture.
+async function tabRound(page) {
+  const focused = () => page.evaluate(() => {
+    const e = document.activeElement, style = e && getComputedStyle(e);
+    return {id: e?.id || '', shown: Boolean(style) && style.outlineStyle !== 'none' &&
+                                    parseFloat(style.outlineWidth) >= 1};
+  });
+  await page.focus('#screen');
+  const reached = [], shown = [], back = [];
+  for (let i = 0; i < 12; ++i) {
+    await page.keyboard.press('Tab');
+    const {id, shown: visible} = await focused();
+    if (!id || id === 'screen') break;
+    reached.push(id);
+    if (visible) shown.push(id);
+  }
+  for (let i = 0; i < 12; ++i) {
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    const {id} = await focused();
+    back.push(id);
+    if (id === 'screen') break;
+  }
+  return {reached, shown, back};
+}
+
+async function accessibility() {
+  const page = await openPage();
+  await keyWait(page, 'text');
+  check(await page.evaluate(() => document.documentElement.lang) === 'en', 'the page has lang="en"');
+  check(await page.title() === 'matrix-plane', `the page's title: "${await page.title()}"`);
+  check((await page.$eval('#help', e => e.textContent)).includes('Tab and Shift+Tab'),
+        'the help line says how the focus leaves the picture');
+  let violations = await axeViolations(page);
+  check(!violations.length, `axe at the first prompt: ${violations.join('; ')}`);
+  let canvas = await accessible(page, '#screen');
+  check(canvas.role === 'image' && /text screen/.test(canvas.name) && canvas.description === '',
+        `the picture at the prompt: ${JSON.stringify(canvas)}`);
+
+  // The keyboard is never trapped in the picture: Tab reaches every control and Shift+Tab
+  // comes back. Tab is no key of the program's: nothing was typed.
+  const controls = ['stop', 'save', 'copy', 'describe'];
+  let round = await tabRound(page);
+  check(JSON.stringify(round.reached) === JSON.stringify(controls),
+        `Tab from the picture reaches ${round.reached}`);
+  check(JSON.stringify(round.back) === JSON.stringify([...controls].reverse().concat('screen')),
+        `Shift+Tab comes back to the picture: ${round.back}`);
+  check(JSON.stringify(round.shown) === JSON.stringify(controls),
+        `each control shows its focus: ${round.shown}`);
+  for (const id of round.reached) {
+    const control = await accessible(page, '#' + id);
+    check(control.name !== '', `#${id} has an accessible name`);
+  }
+  check((await mirror(page))[0] === 'Enter first row of matrix:', 'Tab typed nothing');
+
+  // A tab in pasted text still separates the numbers; what the live region says during the
+  // display, every change of it.
+  await page.evaluate(() => {
+    window.said = [];
+    new MutationObserver(() => window.said.push(document.getElementById('said').textContent))
+        .observe(document.getElementById('said'), {childList: true, characterData: true,
+                                                    subtree: true});
+    const data = new DataTransfer();
+    data.setData('text/plain', '1\t2\r\n-1\t0.5\r\n');
+    document.getElementById('screen').dispatchEvent(
+        new ClipboardEvent('paste', {clipboardData: data, bubbles: true}));
+  });
+  await page.waitForFunction(
+      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
+      {timeout: 10000, polling: 'mutation'});
+  violations = await axeViolations(page);
+  check(!violations.length, `axe during a display: ${violations.join('; ')}`);
+  await keyWait(page, 'graphics', 30000);
+  const {short, long} = described(1, 2, -1, 0.5);
+  canvas = await accessible(page, '#screen');
+  check(canvas.name === short, `the picture's name after the display: "${canvas.name}"`);
+  check(canvas.description === long, `the picture's description: "${canvas.description}"`);
+  const said = await page.evaluate(() => window.said);
+  check(JSON.stringify(said) === JSON.stringify([
+          'The display begins; a key hurries its trace.',
+          short + ' The trace is complete: press a key to continue.']),
+        `said during the display, once each: ${JSON.stringify(said)}`);
+  // Describe shows the long text to everybody.
+  check(!(await page.$eval('#description', e => e.checkVisibility())), 'the description starts folded');
+  await page.click('#describe');
+  check(await page.$eval('#description', e => e.checkVisibility() && e.textContent) === long,
+        'Describe shows the long description');
+  check(await page.$eval('#describe', e => e.getAttribute('aria-expanded')) === 'true',
+        'Describe says it is expanded');
+
+  // Back at the prompt the picture says so again; then the end is said with its status.
+  await page.keyboard.type('x');
+  await keyWait(page, 'text');
+  canvas = await accessible(page, '#screen');
+  check(/text screen/.test(canvas.name) && canvas.description === '',
+        `the picture back at the prompt: ${JSON.stringify(canvas)}`);
+  await typeLine(page, '0 0 0 0');
+  await ended(page);
+  await page.waitForFunction(() => document.getElementById('said').textContent ===
+                                       'The program ended with exit status 0.',
+                             {timeout: 5000, polling: 'mutation'})
+      .catch(() => fail('the end was not said with its status'));
+  violations = await axeViolations(page);
+  check(!violations.length, `axe after the end: ${violations.join('; ')}`);
+  const after = ['save', 'copy', 'describe', 'again'];
+  round = await tabRound(page);
+  check(JSON.stringify(round.reached) === JSON.stringify(after),
+        `after the end Tab from the picture reaches ${round.reached}`);
+  check(JSON.stringify(round.back) === JSON.stringify([...after].reverse().concat('screen')),
+        `and Shift+Tab comes back to the picture: ${round.back}`);
+}
+
+// Copy picture puts Save picture's PNG on the clipboard; without a clipboard the note says so.
+async function copy() {
+  const downloads = path.join(work, 'downloads');
+  fs.mkdirSync(downloads);
+  await browser.defaultBrowserContext().overridePermissions(
+      'file://', ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  const page = await openPage('#1,2,-1,0.5');
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  await keyWait(page, 'graphics', 30000);
+  await page.click('#save');
+  await page.click('#copy');
+  await page.waitForFunction(() => document.getElementById('note').textContent ===
+                                       'The picture is on the clipboard.',
+                             {timeout: 10000, polling: 'mutation'})
+      .catch(() => fail('Copy picture did not say it copied'));
+  const copied = await page.evaluate(async () => {
+    for (const item of await navigator.clipboard.read()) {
+      if (!item.types.includes('image/png')) continue;
+      const bytes = new Uint8Array(await (await item.getType('image/png')).arrayBuffer());
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000)
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      return btoa(text);
+    }
+    return null;
+  });
+  if (!check(copied !== null, 'the clipboard holds a PNG')) return;
+  let name = null;
+  for (let i = 0; i < 100 && !name; ++i) {
+    await new Promise(resolve => setTimeout(resolve, 100));
+    name = fs.readdirSync(downloads).find(f => f.endsWith('.png'));
+  }
+  if (!check(Boolean(name), 'Save picture downloads a PNG')) return;
+  // The browser writes the clipboard's PNG itself, from the picture's pixels.
+  const saved = decodePng(fs.readFileSync(path.join(downloads, name)));
+  const pasted = decodePng(Buffer.from(copied, 'base64'));
+  check(pasted.width === saved.width && pasted.height === saved.height,
+        `the copied picture is ${pasted.width}x${pasted.height}`);
+  samePixels(pasted, saved, 0, 0, 'the copied picture against the saved one');
+
+  // Where the browser has no clipboard for pictures the note says so, and Save is offered.
+  await page.evaluate(() => Object.defineProperty(navigator, 'clipboard', {value: undefined}));
+  await page.click('#copy');
+  const note = await page.$eval('#note', e => e.textContent);
+  check(note.startsWith('The browser did not let the page copy the picture') &&
+            note.includes('Save picture'),
+        `without a clipboard: "${note}"`);
+}
+
+// A link with a lesson: each display in turn, pixel for pixel, typed at the prompt after the one
+// before; a malformed matrix as typed; Run again types the lesson again.
+async function lesson() {
+  const matrices = [['1 0', '0 1'], ['0 -1', '1 0'], ['1 1', '0 1']];
+  const keys = [];
+  for (const [first, second] of matrices) keys.push(`text ${first}\\r`, `text ${second}\\r`, 'text x');
+  keys.push('text 0 0 0 0\\r');
+  const native = replay('lesson', keys);
+  // Each display hurried by a key once it shows (its final picture is the same).
+  const hurried = async (page, note) => {
+    await page.waitForFunction(
+        n => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:' &&
+             document.getElementById('note').textContent === n,
+        {timeout: 10000, polling: 'mutation'}, note);
+    await page.keyboard.type('h');
+    await keyWait(page, 'graphics');
+  };
+  let page = await openPage('#1,0,0,1;0,-1,1,0;1,1,0,1');
+  for (let k = 0; k < matrices.length; ++k) {
+    await hurried(page, `matrix ${k + 1} of 3`);
+    samePixels(await readCanvas(page),
+               decodePng(fs.readFileSync(path.join(native, `display-${k + 1}.png`))), 0, 0,
+               `the lesson's display ${k + 1}`);
+    const note = await page.$eval('#note', e => e.textContent);
+    check(note === `matrix ${k + 1} of 3`, `display ${k + 1}'s note: "${note}"`);
+    await page.keyboard.type('x');
+  }
+  // After the lesson the user types.
+  await keyWait(page, 'text');
+  await typeLine(page, '0 0 0 0');
+  check((await ended(page)).status === '0', 'the lesson, then four zeros: status 0');
+  await page.close();
+
+  page = await openPage('#1,0,0,1;1,x,0,1');
+  await hurried(page, 'matrix 1 of 2');
+  await page.keyboard.type('x');
+  let end = await ended(page);
+  check(end.status === '106' && end.output.includes('Runtime error 106'),
+        `a malformed second matrix: status ${end.status}`);
+  check(await page.$eval('#note', e => e.textContent) === 'matrix 2 of 2',
+        'the note names the malformed matrix');
+  await page.click('#again');
+  await page.waitForFunction(
+      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:' &&
+            document.getElementById('note').textContent === 'matrix 1 of 2',
+      {timeout: 10000, polling: 'mutation'}).catch(() => fail('Run again typed no lesson'));
+  await page.close();
+
+  // Not groups of four tokens: nothing typed, the note says why.
+  page = await openPage('#1,0,0,1;0,1');
+  await keyWait(page, 'text');
+  check((await page.$eval('#note', e => e.textContent)).includes('not four numbers'),
+        'a malformed lesson is noted');
+  check((await mirror(page))[0] === 'Enter first row of matrix:', 'and nothing is typed');
+}
+
+// The example course page (build-web/embed-example.html): three frames, each its own display;
+// keys go only to the frame clicked; the frames tell the page their state and obey its buttons.
+async function embedding() {
+  const example = path.join(path.dirname(pagePath), 'embed-example.html');
+  const page = await browser.newPage();
+  await page.setViewport({width: 1400, height: 1000});
+  page.on('pageerror', error => pageErrors.push('page error: ' + error.message));
+  page.on('console', message => {
+    if (message.type() === 'error') pageErrors.push('console error: ' + message.text());
+  });
+  // Kept in the host page only: the messages it receives and the keys that reach it.
+  await page.evaluateOnNewDocument(() => {
+    if (window.top !== window) return;
+    window.received = [];
+    window.hostKeys = 0;
+    addEventListener('message', e => {
+      const frame = [...document.querySelectorAll('iframe')].findIndex(
+          f => f.contentWindow === e.source);
+      received.push({frame, ...e.data});
+    });
+    addEventListener('keydown', () => ++hostKeys);
+  });
+  await page.goto('file://' + example, {timeout: 30000});
+  const frames = [];
+  for (const element of await page.$$('iframe')) frames.push(await element.contentFrame());
+  if (!check(frames.length === 3, `three frames: ${frames.length}`)) return;
+
+  const inFrame = (k, fn, ...args) => frames[k].evaluate(fn, ...args);
+  const frameWait = (k, screen, timeout = 30000) => frames[k].waitForFunction(
+      want => document.body.dataset.wait === 'key' &&
+              (document.getElementById('mirror').firstChild.textContent === 'Graphics screen:') ===
+                  (want === 'graphics'),
+      {timeout, polling: 'mutation'}, screen);
+  const frameCanvas = async k => canvasFromPage(await inFrame(k, canvasInPage));
+  const events = k => page.evaluate(
+      frame => received.filter(m => m.frame === frame).map(m => m.event + (m.status ?? '')), k);
+  const waitEvents = (k, count) => page.waitForFunction(
+      (frame, n) => received.filter(m => m.frame === frame).length >= n,
+      {timeout: 30000, polling: 100}, k, count);
+
+  const lesson = [['0 -1', '1 0'], ['1 1', '0 1'], ['1 0.5', '2 1']];
+  for (let k = 0; k < 3; ++k) {
+    const [first, second] = lesson[k];
+    const native = replay(`frame-${k}`, [`text ${first}\\r`, `text ${second}\\r`, 'text x']);
+    await frameWait(k, 'graphics');
+    samePixels(await frameCanvas(k), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
+               0, 0, `frame ${k + 1}'s display`);
+    check(JSON.stringify(await events(k)) === JSON.stringify(['display', 'complete']),
+          `frame ${k + 1} told the page: ${await events(k)}`);
+  }
+
+  // A click gives frame 1 the keyboard; its keys reach neither the others nor the page.
+  await frames[0].click('#screen');
+  await page.keyboard.type('x');
+  await frameWait(0, 'text');
+  await page.keyboard.type('2 0', {delay: 2});
+  await frames[0].waitForFunction(
+      () => document.getElementById('mirror').firstChild.textContent.endsWith('2 0'),
+      {timeout: 5000, polling: 'mutation'}).catch(() => fail('frame 1 did not get the keys'));
+  for (const k of [1, 2]) {
+    check(await inFrame(k, () => document.getElementById('mirror').firstChild.textContent) ===
+              'Graphics screen:' && await inFrame(k, () => document.body.dataset.wait) === 'key',
+          `frame ${k + 1} still shows its display`);
+  }
+  check(await page.evaluate(() => hostKeys) === 0, 'no key reached the host page');
+  // Tab leaves the frame for the page's own controls.
+  let left = false;
+  for (let i = 0; i < 8 && !left; ++i) {
+    await page.keyboard.press('Tab');
+    left = await page.evaluate(() => document.activeElement?.tagName === 'BUTTON');
+  }
+  check(left, 'Tab leaves the frame for the page\'s buttons');
+
+  // The page's buttons: a matrix typed into frame 2 (a key, then its rows), Stop and Run again
+  // for frame 3.
+  await page.click('button[data-frame="1"][data-rows]');
+  await waitEvents(1, 4);
+  await frameWait(1, 'graphics');
+  const native = replay('typed', ['text 1 2\\r', 'text 0 1\\r', 'text x']);
+  samePixels(await frameCanvas(1), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
+             0, 0, 'frame 2 after the page typed 1 2 / 0 1');
+  check(JSON.stringify(await events(1)) ===
+            JSON.stringify(['display', 'complete', 'display', 'complete']),
+        `frame 2 told the page: ${await events(1)}`);
+  await page.click('button[data-frame="2"][data-command="stop"]');
+  await waitEvents(2, 3);
+  check(JSON.stringify(await events(2)) === JSON.stringify(['display', 'complete', 'ended255']),
+        `frame 3 stopped: ${await events(2)}`);
+  check(await inFrame(2, () => document.body.dataset.status) === '255', 'frame 3 ended with 255');
+  await page.click('button[data-frame="2"][data-command="run-again"]');
+  await waitEvents(2, 5);
+  check(JSON.stringify((await events(2)).slice(3)) === JSON.stringify(['display', 'complete']),
+        `frame 3 ran again: ${await events(2)}`);
+
+  // Only the page holding a frame commands it: a frame, or the frame itself, is ignored, and so
+  // is anything but the commands.
+  await inFrame(0, () => {
+    parent.frames[1].postMessage({type: 'matrix-plane', command: 'stop'}, '*');
+    postMessage({type: 'matrix-plane', command: 'stop'}, '*');
+  });
+  await page.evaluate(() => {
+    const frame = document.querySelectorAll('iframe')[1].contentWindow;
+    for (const message of [{type: 'other', command: 'stop'}, {command: 'stop'}, 'stop',
+                           {type: 'matrix-plane', command: 'Stop'},
+                           {type: 'matrix-plane', command: 'type', text: 7}])
+      frame.postMessage(message, '*');
+  });
+  await new Promise(resolve => setTimeout(resolve, 500));  // the messages' delivery, not a timing
+  for (const k of [0, 1])
+    check(await inFrame(k, () => document.body.dataset.state) === 'running',
+          `frame ${k + 1} ignored messages not from its page`);
+}
+
+// Not a test: the memory of embedded displays for docs/benchmarks.md: host pages of 1 and 3
+// frames of the page at a finished display against the same of a one-line page, the renderer's
+// JavaScript heap after a collection, and each frame's WebAssembly memory.
+async function embedMemory() {
+  const dir = path.dirname(pagePath);
+  fs.writeFileSync(path.join(dir, 'memory-line.html'),
+                   '<!doctype html><html lang="en"><title>Line</title><p>One line.</p></html>');
+  const measure = async (frames, src) => {
+    const file = path.join(dir, `memory-host-${frames}.html`);
+    fs.writeFileSync(file, '<!doctype html><html lang="en"><title>Host</title><body>' +
+        Array.from({length: frames}, () =>
+            `<iframe src="${src}" style="width:660px;height:560px"></iframe>`).join('') +
+        '</body></html>');
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    await page.setViewport({width: 2000, height: 1200});
+    await page.goto('file://' + file, {timeout: 30000});
+    const wasm = [];
+    for (const element of await page.$$('iframe')) {
+      const frame = await element.contentFrame();
+      if (src.startsWith('matrix-plane')) {
+        await frame.waitForFunction(() => document.body.dataset.wait === 'key' &&
+            document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
+            {timeout: 30000});
+        const prototype = await frame.evaluateHandle(() => WebAssembly.Memory.prototype);
+        const memories = await page.queryObjects(prototype);
+        wasm.push(...await memories.evaluate(all => all.map(m => m.buffer.byteLength)));
+      } else {
+        await frame.waitForFunction(() => document.readyState === 'complete', {timeout: 30000});
+      }
+    }
+    const session = await page.createCDPSession();
+    await session.send('HeapProfiler.collectGarbage');
+    const heap = (await session.send('Runtime.getHeapUsage')).usedSize;
+    await context.close();
+    fs.rmSync(file);
+    return {heap, wasm};
+  };
+  const MiB = bytes => (bytes / 1048576).toFixed(2);
+  for (let run = 0; run < 3; ++run) {
+    const line1 = await measure(1, 'memory-line.html'), line3 = await measure(3, 'memory-line.html');
+    const one = await measure(1, 'matrix-plane.html#1,2,-1,0.5');
+    const three = await measure(3, 'matrix-plane.html#1,2,-1,0.5');
+    console.log(`memory run ${run + 1}: JS heap per embedded display over a one-line frame: ` +
+                `1 frame ${MiB(one.heap - line1.heap)} MiB, 3 frames ` +
+                `${MiB((three.heap - line3.heap) / 3)} MiB each; WebAssembly memory per frame ` +
+                `${[...new Set([...one.wasm, ...three.wasm].map(MiB))].join(', ')} MiB ` +
+                `(${three.wasm.length} memories in 3 frames)`);
+  }
+  fs.rmSync(path.join(dir, 'memory-line.html'));
+}
+
 // The tests, one ctest case each (tests/e2e/canvas.cmake asks for them with --list); then what
 // else this file does with the same machinery.
 const Cases = {displays, prompts, endings, save, link, served, robustness, 'page-size': pageSize,
-               'old-browsers': oldBrowsers};
-const Uses = {...Cases, figures, screenshot};
+               'old-browsers': oldBrowsers, accessibility, copy, lesson, embedding};
+const Uses = {...Cases, figures, screenshot, 'embed-memory': embedMemory};
 
 if (testCase === '--list') {
   fs.rmSync(work, {recursive: true, force: true});

@@ -142,6 +142,12 @@ mergeInto(LibraryManager.library, {
     P.element('save').addEventListener('click', getWasmTableEntry(savePicture));
     P.element('copy').addEventListener('click', getWasmTableEntry(copyPicture));
     P.element('again').addEventListener('click', P.runAgain);
+    // Describe shows the picture's description (its accessible description all along).
+    P.element('describe').addEventListener('click', function() {
+      var shown = P.element('description').hidden;
+      P.element('description').hidden = !shown;
+      P.element('describe').setAttribute('aria-expanded', String(shown));
+    });
     P.layout();
     if (window.parent === window) P.canvas.focus({preventScroll: true});
   },

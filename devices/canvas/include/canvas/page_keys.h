@@ -24,6 +24,7 @@ struct PageKey {
 // key or one the PC does not have); if it is, what it gives, if anything.
 bool TranslatePageKey(const PageKey& key, std::optional<InputEvent>& event);
 
-// A typed character as the program's key: Enter for CR and LF, Tab, and TypedTextCode's codes;
-// nothing for characters the program cannot show.
+// A typed character as the program's key: Enter for CR and LF, TypedTextCode's codes, and a space
+// for a tab (pasted from a spreadsheet's row, where it separates the numbers: the line input drops
+// the Tab key, and 1<tab>2 would be 12); nothing for characters the program cannot show.
 std::optional<InputEvent> TypedCharacter(char32_t character);
