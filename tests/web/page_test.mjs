@@ -880,6 +880,15 @@ async function embedding() {
           `frame ${k + 1} told the page: ${await events(k)}`);
   }
 
+  // In a 4:3 frame the picture and every control are in view without scrolling.
+  for (let k = 0; k < 3; ++k) {
+    const out = await inFrame(k, () => ['screen', 'stop', 'save', 'copy', 'describe'].filter(id => {
+      const box = document.getElementById(id).getBoundingClientRect();
+      return box.top < 0 || box.left < 0 || box.bottom > innerHeight || box.right > innerWidth;
+    }));
+    check(!out.length, `frame ${k + 1}: out of view: ${out}`);
+  }
+
   // A click gives frame 1 the keyboard; its keys reach neither the others nor the page.
   await frames[0].click('#screen');
   await page.keyboard.type('x');

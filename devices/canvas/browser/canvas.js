@@ -92,10 +92,17 @@ mergeInto(LibraryManager.library, {
     layout: function() {
       var P = CanvasPage;
       var width = P.canvas.width, height = P.canvas.height;
-      var room = document.documentElement.clientWidth - 16;
+      var room = document.documentElement.clientWidth - (document.body.dataset.embedded ? 8 : 16);
       var tall = window.innerHeight - 140;
       var scale = 1;
-      if (room >= width) {
+      if (document.body.dataset.embedded) {
+        // A frame of a course page (its height given, often 4:3): the picture fills what the
+        // frame has beside its controls and a line of note, below its own size scaled smoothly.
+        var bar = P.element('stop').parentNode.offsetHeight;
+        var fit = Math.min(room / width, (window.innerHeight - 40 - bar) / height);
+        scale = fit >= 1 ? Math.floor(fit) : Math.max(fit, 1 / 8);
+        P.canvas.style.imageRendering = scale < 1 ? 'auto' : '';
+      } else if (room >= width) {
         scale = Math.max(1, Math.floor(Math.min(room / width, tall / height)));
       } else {
         while (scale > 1 / 8 && width * scale > room) scale /= 2;
@@ -148,6 +155,7 @@ mergeInto(LibraryManager.library, {
       P.element('description').hidden = !shown;
       P.element('describe').setAttribute('aria-expanded', String(shown));
     });
+    if (window.parent !== window) document.body.dataset.embedded = '1';
     P.layout();
     if (window.parent === window) P.canvas.focus({preventScroll: true});
   },
