@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas/link.h"
@@ -249,14 +250,17 @@ std::vector<std::string> CanvasDevice::LinkedMatrices() {
   LinkNoted = false;
   TypedSinceDisplay = false;
   LinkSize = matrices ? matrices->size() : 0;
-  return matrices ? *matrices : std::vector<std::string>{};
+  return matrices ? std::move(*matrices) : std::vector<std::string>{};
 }
 
 void CanvasDevice::MatrixTyped(std::size_t index) {
   TypedSinceDisplay = true;
   if (LinkSize < 2) return;
   LinkNoted = true;
-  Host.Note(("matrix " + std::to_string(index + 1) + " of " + std::to_string(LinkSize)).c_str());
+  // As ints: the page has std::to_string of an int already (the end of a run).
+  Host.Note(("matrix " + std::to_string(static_cast<int>(index + 1)) + " of " +
+             std::to_string(static_cast<int>(LinkSize)))
+                .c_str());
 }
 
 std::vector<uint8_t> CanvasDevice::PicturePng() {

@@ -40,5 +40,12 @@ endforeach()
 # test, run alone with `cmake --build build --target bench-page` after scripts/web.
 add_custom_target(bench-page
   COMMAND ${NODE_PROGRAM} ${PAGE_TEST} figures ${PAGE_TEST_OPTIONS}
-  DEPENDS matrix-plane-replay canvas-e2e-helper
+  DEPENDS matrix-plane-replay canvas-e2e-helper describe-table
+  USES_TERMINAL VERBATIM)
+
+# The memory of displays embedded in a course page (JavaScript heap and WebAssembly memory per
+# frame), for docs/benchmarks.md: `cmake --build build --target bench-page-embedded`.
+add_custom_target(bench-page-embedded
+  COMMAND ${NODE_PROGRAM} ${PAGE_TEST} embed-memory ${PAGE_TEST_OPTIONS}
+  DEPENDS matrix-plane-replay canvas-e2e-helper describe-table
   USES_TERMINAL VERBATIM)

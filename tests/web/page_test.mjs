@@ -967,6 +967,18 @@ async function embedMemory() {
     const context = await browser.createBrowserContext();
     const page = await context.newPage();
     await page.setViewport({width: 2000, height: 1200});
+    // Each frame keeps the memories of the instances it makes.
+    await page.evaluateOnNewDocument(() => {
+      window.wasmMemories = [];
+      const instantiate = WebAssembly.instantiate;
+      WebAssembly.instantiate = function(...args) {
+        return instantiate.apply(this, args).then(result => {
+          for (const value of Object.values((result.instance ?? result).exports))
+            if (value instanceof WebAssembly.Memory) wasmMemories.push(value);
+          return result;
+        });
+      };
+    });
     await page.goto('file://' + file, {timeout: 30000});
     const wasm = [];
     for (const element of await page.$$('iframe')) {
@@ -975,9 +987,7 @@ async function embedMemory() {
         await frame.waitForFunction(() => document.body.dataset.wait === 'key' &&
             document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
             {timeout: 30000});
-        const prototype = await frame.evaluateHandle(() => WebAssembly.Memory.prototype);
-        const memories = await page.queryObjects(prototype);
-        wasm.push(...await memories.evaluate(all => all.map(m => m.buffer.byteLength)));
+        wasm.push(...await frame.evaluate(() => wasmMemories.map(m => m.buffer.byteLength)));
       } else {
         await frame.waitForFunction(() => document.readyState === 'complete', {timeout: 30000});
       }
