@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "canvas/page_keys.h"
+#include "canvas/touch_input.h"
 #include "device/palette.h"
 #include "fake_page.h"
 #include "harness.h"
@@ -81,8 +82,15 @@ TEST(PageKeys, EachKeyIsTheProgramsOrTheBrowsers) {
       {"Insert", "Insert", S | C | A, true, "0:162"},
       {"ArrowLeft", "ArrowLeft", A, false, "-"},
       {"F4", "F4", A, false, "-"},
+      // On-screen keyboards: named keys without a place on the keyboard.
+      {"Enter", "", 0, true, "13"},
+      {"Backspace", "", 0, true, "8"},
+      {"Escape", "", 0, true, "27"},
+      {"ArrowLeft", "", 0, true, "0:75"},
       // Nobody's: composing, modifiers alone, keys the PC does not have.
       {"a", "KeyA", PageComposing, false, "-"},
+      {"Unidentified", "", PageComposing, false, "-"},  // keyCode 229: the text comes as input
+      {"Unidentified", "", 0, false, "-"},
       {"Shift", "ShiftLeft", S, false, "-"},
       {"AudioVolumeUp", "AudioVolumeUp", 0, false, "-"},
   };
@@ -92,6 +100,46 @@ TEST(PageKeys, EachKeyIsTheProgramsOrTheBrowsers) {
     EXPECT_EQ(taken, c.Taken) << c.Key << " " << c.Code << " " << c.Modifiers;
     EXPECT_EQ(Describe(event), c.Gives) << c.Key << " " << c.Code << " " << c.Modifiers;
   }
+}
+
+// Codes as text: "49 8 13 " (a scan code as "0:N").
+std::string Codes(const std::vector<InputEvent>& events) {
+  std::string codes;
+  for (const InputEvent& e : events) codes += Describe(e) + " ";
+  return codes;
+}
+
+TEST(TouchInput, AFieldsChangeIsTypedAsTheKeysThatMakeIt) {
+  struct Case {
+    const char32_t* Before;
+    const char32_t* After;
+    const char* Gives;
+    bool LineEnd;
+  };
+  const Case cases[] = {
+      {U"", U"1 2", "49 32 50 ", false},
+      {U"1 2", U"1 2", "", false},               // a composition committed as it stood
+      {U"1 2", U"1 ", "8 ", false},              // a deletion
+      {U"1 2e", U"1 3e", "8 8 51 101 ", false},  // a word replaced, or an edit in the middle
+      {U"12", U"", "8 8 ", false},               // a selection deleted
+      {U"1\u20ac", U"1", "", false},             // the euro never reached the program
+      {U"1\u20ac2", U"1", "8 ", false},
+      {U"\u00e9", U"\u00e9\t", "9 ", false},  // Latin-1 and Tab are typed: Tab counts too
+      {U"\u00e9\t", U"", "8 8 ", false},
+      {U"1", U"1\n", "13 ", true},
+      {U"", U"2\r\n3", "50 13 51 ", true},  // CR LF is one Enter, what follows is typed
+      {U"", U"\n\n", "13 13 ", true},
+  };
+  for (const Case& c : cases) {
+    std::vector<InputEvent> keys;
+    const bool lineEnd = FieldChangeKeys(c.Before, c.After, keys);
+    const std::u32string before = c.Before, after = c.After;
+    EXPECT_EQ(Codes(keys), c.Gives) << before.size() << " -> " << after.size();
+    EXPECT_EQ(lineEnd, c.LineEnd) << before.size() << " -> " << after.size();
+  }
+  EXPECT_EQ(DecodeField("a\xc3\xa9\xff\xed\xa0\x80"
+                        "b"),
+            U"a\u00e9\ufffd\ufffd\ufffd\ufffdb");
 }
 
 class CanvasTest : public testing::Test {
@@ -303,6 +351,84 @@ TEST_F(CanvasTest, SavePictureOffersThePresentedPictureAsAPng) {
   EXPECT_EQ(Page.Offers[1].Bytes, EncodePng(640, 400, frame.data(), StandardPalette));
 }
 
+TEST_F(CanvasTest, TheOnScreenKeyboardsTextArrivesOnceWhateverWayItIsSent) {
+  constexpr unsigned F = PageInField;
+  Canvas.RunBegins();
+  EXPECT_EQ(Canvas.FieldInput("1"), CanvasDevice::FieldTook);
+  // Keys the field keeps: its text arrives as input, a Backspace deletes in it; the others are
+  // taken as from a keyboard, and the field starts again empty.
+  EXPECT_FALSE(Canvas.KeyDown({"2", "", F}));
+  EXPECT_FALSE(Canvas.KeyDown({"Backspace", "", F}));
+  EXPECT_EQ(Canvas.FieldInput("1 2"), CanvasDevice::FieldTook);
+  // A composition shows as it grows, and its commit (no change) types nothing more.
+  EXPECT_EQ(Canvas.FieldInput("1 2 4"), CanvasDevice::FieldTook);
+  EXPECT_EQ(Canvas.FieldInput("1 2 45"), CanvasDevice::FieldTook);
+  EXPECT_EQ(Canvas.FieldInput("1 2 45"), 0);
+  EXPECT_EQ(Codes(Take()), "49 32 50 32 52 53 ");
+  EXPECT_EQ(Canvas.FieldInput("1 2 4"), CanvasDevice::FieldTook);  // its Backspace
+  EXPECT_TRUE(Canvas.KeyDown({"Enter", "", F}));                   // Enter without a code
+  EXPECT_EQ(Codes(Take()), "8 13 ");
+  // The field is empty now: its Backspace deletes nothing there and is the program's key.
+  EXPECT_TRUE(Canvas.KeyDown({"Backspace", "", F}));
+  EXPECT_FALSE(Canvas.KeyDown({"Unidentified", "", F | PageComposing}));
+  EXPECT_TRUE(Canvas.KeyDown({"f", "KeyF", F | KeyCtrl}));
+  EXPECT_EQ(Canvas.FieldInput("7\n"), CanvasDevice::FieldTook | CanvasDevice::FieldEmptied);
+  EXPECT_EQ(Codes(Take()), "8 6 55 13 ");
+  // After a paste (or any other key) the field was emptied by the page: its next text is new.
+  EXPECT_EQ(Canvas.FieldInput("8"), CanvasDevice::FieldTook);
+  EXPECT_TRUE(Canvas.Pasted('9', true));
+  EXPECT_EQ(Canvas.FieldInput("3"), CanvasDevice::FieldTook);
+  EXPECT_EQ(Codes(Take()), "56 57 51 ");
+
+  // On the graphics screen every character is a key of its own: the field is emptied each time.
+  Canvas.Present(Graphics());
+  EXPECT_EQ(Canvas.FieldInput("3x"), CanvasDevice::FieldTook | CanvasDevice::FieldEmptied);
+  EXPECT_EQ(Canvas.FieldInput("y"), CanvasDevice::FieldTook | CanvasDevice::FieldEmptied);
+  EXPECT_EQ(Codes(Take()), "120 121 ");
+
+  // Between runs nothing is typed, and a run starts with an empty field.
+  Page.RunAgainPresses = 1;
+  Canvas.RunEnds(0, "");
+  EXPECT_EQ(Canvas.FieldInput("5"), 0);
+  Canvas.RunBegins();
+  Canvas.Present(Screen{});  // the new run's text screen
+  EXPECT_EQ(Canvas.FieldInput("5"), CanvasDevice::FieldTook);
+  EXPECT_EQ(Codes(Take()), "53 ");
+}
+
+TEST_F(CanvasTest, TheKeyRowAndTapsGiveTheirKeys) {
+  EXPECT_FALSE(Canvas.KeyRowPressed(0));  // no run
+  Canvas.RunBegins();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Canvas.KeyRowPressed(i)) << i;
+  EXPECT_FALSE(Canvas.KeyRowPressed(5));
+  EXPECT_FALSE(Canvas.KeyRowPressed(-1));
+  EXPECT_EQ(Codes(Take()), "13 8 27 6 4 ");
+
+  // A tap on the text screen is no key (the page opens the on-screen keyboard); on the graphics
+  // screen it is one.
+  Screen text;
+  Canvas.Present(text);
+  EXPECT_FALSE(Canvas.PictureTapped());
+  Canvas.Present(Graphics());
+  EXPECT_TRUE(Canvas.PictureTapped());
+  EXPECT_EQ(Codes(Take()), "32 ");
+  Page.RunAgainPresses = 1;
+  Canvas.RunEnds(0, "");
+  EXPECT_FALSE(Canvas.PictureTapped());
+}
+
+TEST_F(CanvasTest, ThePageIsToldWhereTheTextCursorIs) {
+  Screen text;
+  text.CursorRow = 2;
+  text.CursorColumn = 5;
+  Canvas.Present(text);
+  EXPECT_EQ(Page.CaretX, 5 * TextCellWidth);
+  EXPECT_EQ(Page.CaretY, 40 + 2 * TextCellHeight);  // under the bar above the text screen
+  Canvas.Present(Graphics());
+  EXPECT_EQ(Page.CaretX, -1);
+  EXPECT_EQ(Page.CaretY, -1);
+}
+
 // The page's whole life on the real program: what the page types at each start (its link's
 // matrix), the status and the output at each end, Run again.
 TEST(CanvasPage, EachRunStartsAfreshAndEndsWithItsStatusAndOutput) {
@@ -346,3 +472,44 @@ TEST(CanvasPage, EachRunStartsAfreshAndEndsWithItsStatusAndOutput) {
 }
 
 }  // namespace
+
+// The whole program by touch alone on the real program: the field's text with a word replaced and
+// a composition committed, Enter without a code and from the key row, taps on the display.
+TEST(CanvasPage, TheWholeProgramRunsByTouch) {
+  SetDriverBaseDirectory(MATRIX_PLANE_BUILD_DIR);
+  SetGraphicsMemoryCheck(nullptr);
+  SetServiceLog(nullptr);
+  FakePage page;
+  auto field = [](const char* text) { return [text] { return CanvasInUse()->FieldInput(text); }; };
+  auto enter = [] { return CanvasInUse()->KeyDown({"Enter", "", PageInField}); };
+  auto tap = [] { return CanvasInUse()->PictureTapped(); };
+  page.At(0, tap);  // the text screen: no key
+  for (const char* text : {"1 2", "1 3"}) page.At(0, field(text));
+  page.At(0, enter);
+  for (const char* text : {"-1", "-1 0.5", "-1 0.5"}) page.At(0, field(text));
+  page.At(0, [] { return CanvasInUse()->KeyRowPressed(0); });
+  double keyWaitAt = -1;
+  page.OnWait = [&page, &keyWaitAt] {
+    if (keyWaitAt < 0 && page.Waits.back() < 0 && page.Mirrors.back().rfind("Graphics", 0) == 0)
+      keyWaitAt = page.Now;
+  };
+  page.At(1500, tap);  // hurries the trace
+  page.At(1600, tap);  // ends the display
+  for (const char* text : {"0 0", "0 0\n", "0 0", "0 0\n"}) page.At(1700, field(text));
+  EXPECT_THROW(RunOnCanvas(FakePage::Host(), RunProgram), PageIdle);
+  CaptureProcessOutput(nullptr);
+
+  ASSERT_EQ(page.Ends.size(), 1u);
+  EXPECT_EQ(page.Ends[0].Status, 0);
+  EXPECT_LT(keyWaitAt, 1600) << "the tap did not hurry the trace";  // virtual time
+  std::string display;
+  std::vector<std::string> rows;
+  for (const std::string& m : page.Mirrors) {
+    if (m.rfind("Graphics", 0) == 0) display = m;
+    rows.push_back(m.substr(0, m.find('\n', m.find('\n') + 1)));
+  }
+  EXPECT_NE(std::find(rows.begin(), rows.end(),
+                      "Enter first row of matrix: 1 3\nEnter 2nd row of matrix: -1 0.5"),
+            rows.end());
+  EXPECT_EQ(display, "Graphics screen:\n1.0\n3.0\n-1.0\n0.5\ncol1\ncol2");
+}

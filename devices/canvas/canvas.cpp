@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas/touch_input.h"
 #include "device/screen_text.h"
 #include "picture/changed_rects.h"
 #include "picture/picture_name.h"
@@ -63,8 +64,11 @@ void CanvasDevice::Type(char32_t character) {
 
 bool CanvasDevice::KeyDown(const PageKey& key) {
   std::optional<InputEvent> event;
-  if (!Running || !TranslatePageKey(key, event)) return false;
+  if (!Running) return false;
+  if ((key.Modifiers & PageInField) != 0 && FieldKeepsKey(key, !FieldText.empty())) return false;
+  if (!TranslatePageKey(key, event)) return false;
   if (event) Queue(*event);
+  FieldText.clear();
   return true;
 }
 
@@ -73,12 +77,14 @@ bool CanvasDevice::Pasted(char32_t character, bool first) {
   const bool lineFeedOfCr = !first && PastedCr && character == '\n';
   PastedCr = character == '\r';
   if (!lineFeedOfCr) Type(character);
+  FieldText.clear();
   return true;
 }
 
 bool CanvasDevice::Stop() {
   if (!Running) return false;
   Queue({InputKind::Break, 0, 0});
+  FieldText.clear();
   return true;
 }
 
@@ -102,6 +108,7 @@ void CanvasDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
 void CanvasDevice::Present(const Screen& screen) {
   const ShownPicture picture = PictureToShow(screen, TextFrame);
   Mirror(screen);
+  GraphicsShown = screen.Graphics;
   Layout layout;
   layout.Width = std::max(AreaWidth, picture.Width);
   layout.Height = std::max(AreaHeight, picture.Height);
@@ -115,6 +122,7 @@ void CanvasDevice::Present(const Screen& screen) {
     Pixels.assign(static_cast<std::size_t>(layout.Width * layout.Height), 0);
     Whole = true;
   }
+  PlaceCaret(screen);
   FindChangedRects(picture.Pixels, static_cast<std::size_t>(picture.Width),
                    Pixels.data() + (layout.PictureY * layout.Width + layout.PictureX),
                    static_cast<std::size_t>(layout.Width), picture.Width, picture.Height, Found);
@@ -194,6 +202,7 @@ void CanvasDevice::SavePicture() {
 
 void CanvasDevice::RunBegins() {
   Pending.clear();
+  FieldText.clear();
   BreakPending = false;
   Running = true;
   Host.RunBegins();
@@ -206,6 +215,47 @@ void CanvasDevice::RunEnds(int status, const std::string& output) {
   std::snprintf(message, sizeof message, "The program ended with exit status %d.", status);
   Host.RunEnds(status, message, output.c_str());
   Host.WaitRunAgain();
+}
+
+// ---- Touch screens ----
+
+int CanvasDevice::FieldInput(std::string_view text) {
+  std::u32string now = DecodeField(text);
+  if (!Running) {
+    FieldText = std::move(now);
+    return 0;
+  }
+  std::vector<InputEvent> keys;
+  const bool emptied = FieldChangeKeys(FieldText, now, keys) || GraphicsShown;
+  for (const InputEvent& key : keys) Queue(key);
+  FieldText = emptied ? std::u32string() : std::move(now);
+  return (keys.empty() ? 0 : FieldTook) | (emptied ? FieldEmptied : 0);
+}
+
+bool CanvasDevice::KeyRowPressed(int index) {
+  const PageKey* key = KeyRowKey(index);
+  return key != nullptr && KeyDown(*key);
+}
+
+bool CanvasDevice::PictureTapped() {
+  if (!Running || !GraphicsShown) return false;
+  Type(' ');
+  FieldText.clear();
+  return true;
+}
+
+// The field sits on the text cursor's cell, so that the browser keeps the line being typed in
+// view above the on-screen keyboard.
+void CanvasDevice::PlaceCaret(const Screen& screen) {
+  int x = -1, y = -1;
+  if (!screen.Graphics) {
+    x = Placed.PictureX + screen.CursorColumn * TextCellWidth;
+    y = Placed.PictureY + screen.CursorRow * TextCellHeight;
+  }
+  if (x == CaretX && y == CaretY) return;
+  CaretX = x;
+  CaretY = y;
+  Host.Caret(x, y);
 }
 
 void RunOnCanvas(const CanvasHost& host, int (*program)()) {
