@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "picture/png.h"
 #include "picture/text_raster.h"
+#include "process/printable.h"
 
 namespace {
 
@@ -111,35 +112,39 @@ std::string Codes(const std::vector<InputEvent>& events) {
 
 TEST(TouchInput, AFieldsChangeIsTypedAsTheKeysThatMakeIt) {
   struct Case {
-    const char32_t* Before;
-    const char32_t* After;
+    const char* Before;
+    const char* After;
     const char* Gives;
     bool LineEnd;
   };
   const Case cases[] = {
-      {U"", U"1 2", "49 32 50 ", false},
-      {U"1 2", U"1 2", "", false},               // a composition committed as it stood
-      {U"1 2", U"1 ", "8 ", false},              // a deletion
-      {U"1 2e", U"1 3e", "8 8 51 101 ", false},  // a word replaced, or an edit in the middle
-      {U"12", U"", "8 8 ", false},               // a selection deleted
-      {U"1\u20ac", U"1", "", false},             // the euro never reached the program
-      {U"1\u20ac2", U"1", "8 ", false},
-      {U"\u00e9", U"\u00e9\t", "9 ", false},  // Latin-1 and Tab are typed: Tab counts too
-      {U"\u00e9\t", U"", "8 8 ", false},
-      {U"1", U"1\n", "13 ", true},
-      {U"", U"2\r\n3", "50 13 51 ", true},  // CR LF is one Enter, what follows is typed
-      {U"", U"\n\n", "13 13 ", true},
+      {"", "1 2", "49 32 50 ", false},
+      {"1 2", "1 2", "", false},               // a composition committed as it stood
+      {"1 2", "1 ", "8 ", false},              // a deletion
+      {"1 2e", "1 3e", "8 8 51 101 ", false},  // a word replaced, or an edit in the middle
+      {"12", "", "8 8 ", false},               // a selection deleted
+      {"1\xe2\x82\xac", "1", "", false},       // the euro never reached the program
+      {"1\xe2\x82\xac"
+       "2",
+       "1", "8 ", false},
+      {"1\xff\xc3", "1", "", false},            // nor did malformed text
+      {"\xc3\xa9", "\xc3\xa9\t", "9 ", false},  // Latin-1 and Tab are typed: Tab counts too
+      {"\xc3\xa9\t", "", "8 8 ", false},
+      {"\xc3\xa9", "\xc3\xa8", "8 232 ", false},  // the same first byte: another character
+      {"1", "1\n", "13 ", true},
+      {"", "2\r\n3", "50 13 51 ", true},  // CR LF is one Enter, what follows is typed
+      {"", "\n\n", "13 13 ", true},
+  };
+  struct Collect final : InputSink {
+    void Deliver(const InputEvent& event) override { Events.push_back(event); }
+    std::vector<InputEvent> Events;
   };
   for (const Case& c : cases) {
-    std::vector<InputEvent> keys;
+    Collect keys;
     const bool lineEnd = FieldChangeKeys(c.Before, c.After, keys);
-    const std::u32string before = c.Before, after = c.After;
-    EXPECT_EQ(Codes(keys), c.Gives) << before.size() << " -> " << after.size();
-    EXPECT_EQ(lineEnd, c.LineEnd) << before.size() << " -> " << after.size();
+    EXPECT_EQ(Codes(keys.Events), c.Gives) << Printable(c.Before) << " -> " << Printable(c.After);
+    EXPECT_EQ(lineEnd, c.LineEnd) << Printable(c.Before) << " -> " << Printable(c.After);
   }
-  EXPECT_EQ(DecodeField("a\xc3\xa9\xff\xed\xa0\x80"
-                        "b"),
-            U"a\u00e9\ufffd\ufffd\ufffd\ufffdb");
 }
 
 class CanvasTest : public testing::Test {

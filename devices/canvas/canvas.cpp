@@ -220,16 +220,22 @@ void CanvasDevice::RunEnds(int status, const std::string& output) {
 // ---- Touch screens ----
 
 int CanvasDevice::FieldInput(std::string_view text) {
-  std::u32string now = DecodeField(text);
   if (!Running) {
-    FieldText = std::move(now);
+    FieldText = text;
     return 0;
   }
-  std::vector<InputEvent> keys;
-  const bool emptied = FieldChangeKeys(FieldText, now, keys) || GraphicsShown;
-  for (const InputEvent& key : keys) Queue(key);
-  FieldText = emptied ? std::u32string() : std::move(now);
-  return (keys.empty() ? 0 : FieldTook) | (emptied ? FieldEmptied : 0);
+  struct Typed final : InputSink {
+    explicit Typed(CanvasDevice& canvas) : Canvas(canvas) {}
+    void Deliver(const InputEvent& key) override {
+      Canvas.Queue(key);
+      Any = true;
+    }
+    CanvasDevice& Canvas;
+    bool Any = false;
+  } typed(*this);
+  const bool emptied = FieldChangeKeys(FieldText, text, typed) || GraphicsShown;
+  FieldText = emptied ? std::string_view() : text;
+  return (typed.Any ? FieldTook : 0) | (emptied ? FieldEmptied : 0);
 }
 
 bool CanvasDevice::KeyRowPressed(int index) {

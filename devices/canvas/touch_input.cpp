@@ -15,34 +15,36 @@ constexpr PageKey KeyRow[] = {
     {"f", "KeyF", KeyCtrl}, {"d", "KeyD", KeyCtrl},
 };
 
-}  // namespace
-
-std::u32string DecodeField(std::string_view text) {
-  std::u32string characters;
-  for (std::size_t at = 0; at < text.size();) {
-    char32_t character = 0;
-    characters += DecodeUtf8(text, at, character) ? character : U'\uFFFD';
-  }
-  return characters;
+// The character at text[at] (moving at past it); U+FFFD for a malformed sequence.
+char32_t NextCharacter(std::string_view text, std::size_t& at) {
+  char32_t character = 0;
+  return DecodeUtf8(text, at, character) ? character : U'\uFFFD';
 }
 
-bool FieldChangeKeys(std::u32string_view before, std::u32string_view after,
-                     std::vector<InputEvent>& keys) {
+}  // namespace
+
+bool FieldChangeKeys(std::string_view before, std::string_view after, InputSink& keys) {
   // Only the common beginning is kept: the line input only ever adds and removes at the end, so
   // an edit in the middle retypes the rest.
-  std::size_t same = 0;
-  while (same < before.size() && same < after.size() && before[same] == after[same]) ++same;
+  std::size_t was = 0, is = 0;
+  while (was < before.size() && is < after.size()) {
+    std::size_t nextWas = was, nextIs = is;
+    if (NextCharacter(before, nextWas) != NextCharacter(after, nextIs)) break;
+    was = nextWas;
+    is = nextIs;
+  }
   InputEvent backspace{};
   PcKeyCode(PcKey::Backspace, 0, backspace);
-  for (std::size_t i = same; i < before.size(); ++i)
-    if (TypedCharacter(before[i])) keys.push_back(backspace);
+  while (was < before.size())
+    if (TypedCharacter(NextCharacter(before, was))) keys.Deliver(backspace);
   bool lineEnd = false;
-  for (std::size_t i = same; i < after.size(); ++i) {
-    const char32_t character = after[i];
+  for (char32_t previous = 0; is < after.size();) {
+    const char32_t character = NextCharacter(after, is);
     // CR LF is one Enter, as in a paste.
-    if (character == '\n' && i > same && after[i - 1] == '\r') continue;
-    if (const std::optional<InputEvent> key = TypedCharacter(character)) keys.push_back(*key);
+    if (!(character == '\n' && previous == '\r'))
+      if (const std::optional<InputEvent> key = TypedCharacter(character)) keys.Deliver(*key);
     lineEnd = lineEnd || character == '\r' || character == '\n';
+    previous = character;
   }
   return lineEnd;
 }

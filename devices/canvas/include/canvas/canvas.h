@@ -134,7 +134,7 @@ class CanvasDevice final : public Device {
 
   // What the on-screen keyboard's field holds, as far as the program was given it; whether the
   // graphics screen was presented last; the caret as last told to the page.
-  std::u32string FieldText;
+  std::string FieldText;  // UTF-8
   bool GraphicsShown = false;
   int CaretX = -2, CaretY = -2;
 };

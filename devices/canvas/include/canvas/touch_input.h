@@ -2,9 +2,7 @@
 // keys a phone's keyboard lacks, as the same key codes a physical keyboard gives.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "canvas/page_keys.h"
 #include "device/device.h"
@@ -15,8 +13,8 @@
 // other are Backspace for each character taken away that reached the program, then the new
 // characters (TypedCharacter's codes), so nothing is lost and a committed composition is not typed
 // twice. True when a line end was among them (the field then starts again empty).
-bool FieldChangeKeys(std::u32string_view before, std::u32string_view after,
-                     std::vector<InputEvent>& keys);
+// Both texts are UTF-8; a malformed sequence is a character that never reached the program.
+bool FieldChangeKeys(std::string_view before, std::string_view after, InputSink& keys);
 
 // Whether a keydown in the field is the field's own: text it will insert, or a Backspace while it
 // holds text (it deletes, and FieldChangeKeys sees the deletion). Every other key is taken as from
@@ -26,6 +24,3 @@ bool FieldKeepsKey(const PageKey& key, bool fieldHoldsText);
 // The key row: Enter, Backspace, Esc (erase the line), Ctrl-F and Ctrl-D (the rest, or one
 // character, of the previous line), in the page's order; nullptr past its end.
 const PageKey* KeyRowKey(int index);
-
-// UTF-8 as code points, each malformed sequence as U+FFFD.
-std::u32string DecodeField(std::string_view text);
