@@ -1,10 +1,10 @@
 #include "app/program.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "app/number_reader.h"
 #include "process/output.h"
+#include "process/printable.h"
 #include "runtime/console.h"
 #include "runtime/graph.h"
 #include "stopwatch/stopwatch.h"
@@ -41,10 +41,8 @@ void ReadTwo(double& first, double& second, Location at) {
 
 void CheckIo(uint16_t segment, uint16_t offset) {
   if (PendingIoError == 0) return;
-  char line[64];
-  std::snprintf(line, sizeof line, "Runtime error %03u at %04X:%04X.\n", PendingIoError, segment,
-                offset);
-  WriteProcessOutput(line);
+  WriteProcessOutput("Runtime error " + ZeroPadded(PendingIoError, 3) + " at " +
+                     ZeroPadded(segment, 4, 16) + ":" + ZeroPadded(offset, 4, 16) + ".\n");
   EndProgram(PendingIoError);
 }
 

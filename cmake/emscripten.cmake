@@ -8,6 +8,14 @@ if(NOT CMAKE_BUILD_TYPE OR CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "" FORCE)
 endif()
 
+# Optimised for size where compiled, while each link chooses its own level: the tools link for
+# size, the page for speed (an -Os anywhere on a link line would also hold back a later -O3).
+foreach(language C CXX)
+  string(REGEX REPLACE "-O[sz0-3]" "" CMAKE_${language}_FLAGS_MINSIZEREL
+                       "${CMAKE_${language}_FLAGS_MINSIZEREL}")
+endforeach()
+add_compile_options($<$<CONFIG:MinSizeRel>:-Os>)
+
 # em++'s optimiser loads Debian's acorn from here.
 set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
 find_program(NODE_PROGRAM node REQUIRED)
@@ -21,7 +29,8 @@ add_compile_options(-fexceptions -flto)
 add_link_options(-fexceptions -flto)
 
 # Node programs on the real file system, ending with their exit status.
-set(NODE_TOOL_OPTIONS -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node)
+set(NODE_TOOL_OPTIONS $<$<CONFIG:MinSizeRel>:-Os> -sNODERAWFS=1 -sEXIT_RUNTIME=1
+    -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node)
 
 # matrix_plane_debian_library(NAME ALIAS SOURCE_DIR FILE...): a static library of the C files of an
 # unpacked Debian source, as the alias its native package's CMake module gives.
@@ -45,6 +54,9 @@ set(MATRIX_PLANE_ZLIB_SOURCE ${CMAKE_SOURCE_DIR}/build-deps/zlib
 matrix_plane_debian_library(
   zlib ZLIB::ZLIB ${MATRIX_PLANE_ZLIB_SOURCE} adler32 compress crc32 deflate gzclose gzlib gzread
   gzwrite inflate infback inftrees inffast trees uncompr zutil)
+# Only zlib streams are made and read here (PNG, the recordings), never gzip files: without gzip
+# deflate and inflate need no CRC-32 and its tables, a tenth of the page.
+target_compile_definitions(zlib PRIVATE NO_GZIP)
 
 set(MATRIX_PLANE_GIFLIB_SOURCE ${CMAKE_SOURCE_DIR}/build-deps/giflib
     CACHE PATH "Debian's giflib source, unpacked (scripts/common.sh fetch_debian_source)")

@@ -3,7 +3,10 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <span>
 #include <string_view>
+
+#include "picture/crc32.h"
 
 namespace {
 
@@ -17,9 +20,7 @@ void PutChunk(std::vector<uint8_t>& out, std::string_view type, const std::vecto
   const std::size_t typeAt = out.size();
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), data.begin(), data.end());
-  const uLong crc =
-      crc32(crc32(0, nullptr, 0), out.data() + typeAt, static_cast<uInt>(out.size() - typeAt));
-  Put32(out, static_cast<uint32_t>(crc));
+  Put32(out, Crc32(std::span(out).subspan(typeAt)));
 }
 
 }  // namespace

@@ -57,3 +57,13 @@ std::string Printable(std::string_view bytes) {
   }
   return out;
 }
+
+std::string ZeroPadded(unsigned long long value, std::size_t width, unsigned base) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), "0123456789ABCDEF"[value % base]);
+    value /= base;
+  } while (value != 0);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}

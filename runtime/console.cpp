@@ -3,13 +3,13 @@
 #include "runtime/console.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 
 #include "device/device.h"
 #include "device/utf8.h"
 #include "process/output.h"
+#include "process/printable.h"
 #include "runtime/line_editor.h"
 #include "runtime/the_screen.h"
 
@@ -254,10 +254,8 @@ void GetTimeOfDay(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& 
   second = static_cast<uint16_t>(now / 100 % 60);
   hundredths = static_cast<uint16_t>(now % 100);
   if (ServiceLog) {
-    char text[48];
-    std::snprintf(text, sizeof text, "GetTimeOfDay %02u:%02u:%02u.%02u", hour, minute, second,
-                  hundredths);
-    Log(text);
+    Log("GetTimeOfDay " + ZeroPadded(hour, 2) + ":" + ZeroPadded(minute, 2) + ":" +
+        ZeroPadded(second, 2) + "." + ZeroPadded(hundredths, 2));
   }
 }
 

@@ -1,10 +1,9 @@
 #include "runtime/driver_file.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include "picture/crc32.h"
 #include "runtime/graph.h"
 
 namespace {
@@ -29,11 +28,6 @@ void Put16(std::vector<uint8_t>& out, uint16_t value) {
   out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-uint32_t Crc(std::span<const uint8_t> bytes) {
-  return static_cast<uint32_t>(
-      crc32(crc32(0, nullptr, 0), bytes.data(), static_cast<uInt>(bytes.size())));
-}
-
 bool ModeFits(const DriverMode& mode) {
   return mode.Width >= 1 && mode.Width <= MaxDriverExtent && mode.Height >= 1 &&
          mode.Height <= MaxDriverExtent && mode.Colours >= 2 && mode.Colours <= 16;
@@ -53,7 +47,7 @@ DriverParse ParseDriverFile(std::span<const uint8_t> bytes) {
   const std::size_t paletteAt = HeaderBytes + ModeBytes * modeCount;
   const std::size_t crcAt = paletteAt + PaletteBytes;
   if (bytes.size() != crcAt + CrcBytes) return bad;
-  if (Read32(bytes, crcAt) != Crc(bytes.first(crcAt))) return bad;
+  if (Read32(bytes, crcAt) != Crc32(bytes.first(crcAt))) return bad;
 
   DriverParse result{GrOk, {}};
   result.Info.Family = static_cast<DriverFamily>(family);
@@ -86,7 +80,7 @@ std::vector<uint8_t> BuildDriverFile(const DriverInfo& info) {
     out.push_back(entry.G);
     out.push_back(entry.B);
   }
-  const uint32_t crc = Crc(out);
+  const uint32_t crc = Crc32(out);
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(crc >> shift));
   return out;
 }

@@ -14,11 +14,14 @@
 
 #include "runtime/graph.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -29,6 +32,7 @@
 #include "device/screen.h"
 #include "picture/font.h"
 #include "process/output.h"
+#include "process/paths.h"
 #include "runtime/driver_file.h"
 #include "runtime/the_screen.h"
 
@@ -69,29 +73,36 @@ struct DriverRead {
   std::vector<uint8_t> Bytes;
 };
 
-std::filesystem::path Resolve(const std::string& name) {
-  const std::filesystem::path candidate(name);
-  if (BaseDirectory.empty() || candidate.is_absolute()) return candidate;
-  return std::filesystem::path(BaseDirectory) / candidate;
+std::string Resolve(const std::string& name) {
+  if (BaseDirectory.empty()) return name;
+  return JoinPath(BaseDirectory, name);
+}
+
+// As std::filesystem::status: a file that stat cannot describe (EOVERFLOW) still exists.
+bool Exists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 || errno == EOVERFLOW;
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 DriverRead ReadDriverFile(std::string_view path, const std::string& name) {
   std::string prefix(path);
   if (!prefix.empty() && prefix.back() != ':' && prefix.back() != '/') prefix += '/';
 
-  std::optional<std::filesystem::path> found;
+  std::optional<std::string> found;
   std::string tried;
-  std::vector<std::filesystem::path> candidates = {Resolve(prefix + name), Resolve(name)};
-  if (!FallbackDirectory.empty())
-    candidates.push_back(std::filesystem::path(FallbackDirectory) / name);
-  for (const std::filesystem::path& candidate : candidates) {
-    std::error_code error;
-    if (std::filesystem::exists(std::filesystem::status(candidate, error))) {
+  std::vector<std::string> candidates = {Resolve(prefix + name), Resolve(name)};
+  if (!FallbackDirectory.empty()) candidates.push_back(JoinPath(FallbackDirectory, name));
+  for (const std::string& candidate : candidates) {
+    if (Exists(candidate)) {
       found = candidate;
       break;
     }
-    const std::string where =
-        std::filesystem::absolute(candidate, error).lexically_normal().string();
+    const std::string where = NormalPath(AbsolutePath(candidate));
     if (tried.find(where) == std::string::npos) tried += (tried.empty() ? "" : " and ") + where;
   }
   if (!found) {
@@ -99,16 +110,24 @@ DriverRead ReadDriverFile(std::string_view path, const std::string& name) {
     return {GrFileNotFound, {}};
   }
 
-  Reason = "the graphics driver " + found->string() + " is not a valid driver file";
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(*found, error)) return {GrInvalidDriver, {}};
-  std::FILE* file = std::fopen(found->c_str(), "rb");
-  if (!file) return {GrInvalidDriver, {}};
-  // One byte more than allowed tells an over-long file from one that is just right.
+  Reason = "the graphics driver " + *found + " is not a valid driver file";
+  if (!IsRegularFile(*found)) return {GrInvalidDriver, {}};
+  const int file = open(found->c_str(), O_RDONLY);
+  if (file < 0) return {GrInvalidDriver, {}};
+  // One byte more than allowed tells an over-long file from one that is just right. A failed
+  // read fails the whole file, as fread's error does.
   std::vector<uint8_t> bytes(MaxDriverFileBytes + 1);
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
+  std::size_t got = 0;
+  bool failed = false;
+  while (got < bytes.size()) {
+    const ssize_t part = read(file, bytes.data() + got, bytes.size() - got);
+    if (part <= 0) {
+      failed = part < 0;
+      break;
+    }
+    got += static_cast<std::size_t>(part);
+  }
+  close(file);
   if (failed || got > MaxDriverFileBytes) return {GrInvalidDriver, {}};
   bytes.resize(got);
   return {GrOk, std::move(bytes)};

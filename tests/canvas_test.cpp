@@ -292,6 +292,9 @@ TEST_F(CanvasTest, TheTextScreenSitsBetweenBarsAndAPaletteChangeRedrawsAll) {
   RasterText(text, frame);
   ASSERT_EQ(Page.Width, 640);
   ASSERT_EQ(Page.Height, 480);
+  // The canvas starts black: the first drawing is the line and the cursor, not the whole area.
+  EXPECT_EQ(Page.Draws, 1);
+  EXPECT_LE(Page.DrawnPixels, 640 * 16);
   int wrong = 0;
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
@@ -311,6 +314,18 @@ TEST_F(CanvasTest, TheTextScreenSitsBetweenBarsAndAPaletteChangeRedrawsAll) {
   Wait(1000);
   EXPECT_EQ(Page.DrawnPixels - before, 640 * 480);
   EXPECT_EQ(Page.Pixel(639, 479), 0x0a141eu);
+}
+
+// Where colour 0 is not black even the first drawing covers the whole canvas.
+TEST_F(CanvasTest, AFirstScreenWhoseColourZeroIsNotBlackIsSentWhole) {
+  Screen graphics = Graphics();
+  graphics.Palette[0] = {10, 20, 30};
+  graphics.Pixels[5] = 15;
+  Canvas.Present(graphics);
+  Wait(1000);
+  EXPECT_EQ(Page.DrawnPixels, 640 * 480);
+  EXPECT_EQ(Page.Pixel(639, 479), 0x0a141eu);
+  EXPECT_EQ(Page.Pixel(5, 0), 0xffffffu);
 }
 
 TEST_F(CanvasTest, TheMirrorReadsTheScreenAndChangesOnlyWithIt) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/crc32.h"
 #include "runtime/driver_file.h"
 
 namespace {
@@ -43,6 +44,21 @@ std::vector<Chunk> ReadChunks(const std::vector<uint8_t>& png) {
   }
   EXPECT_EQ(at, png.size()) << "bytes after the last chunk";
   return chunks;
+}
+
+// zlib's crc32 from 0 is the reference: the check value, nothing, and every byte at every
+// position of a few lengths.
+TEST(Crc32, AsZlibComputesIt) {
+  const std::string check = "123456789";
+  EXPECT_EQ(Crc32(std::span(reinterpret_cast<const uint8_t*>(check.data()), check.size())),
+            0xcbf43926u);
+  EXPECT_EQ(Crc32({}), 0u);
+  for (const std::size_t length : {1u, 2u, 3u, 255u, 256u, 4099u}) {
+    std::vector<uint8_t> bytes(length);
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(i * 151 + length);
+    EXPECT_EQ(Crc32(bytes), crc32(crc32(0, nullptr, 0), bytes.data(), static_cast<uInt>(length)))
+        << length;
+  }
 }
 
 TEST(Png, AnImageDecodesToItsIndicesAndPalette) {

@@ -11,8 +11,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "process/files.h"
+#include "process/paths.h"
 #include "process/printable.h"
 #include "process/standard_streams.h"
 
@@ -45,6 +48,68 @@ TEST(Printable, ControlsAndMalformedUtf8AreEscaped) {
       {"NUL", std::string("a\0b", 3), "a\\x00b"},
   };
   for (const PrintableCase& c : cases) EXPECT_EQ(Printable(c.In), c.Out) << c.Name;
+}
+
+// The same digits as printf's %0*llu and %0*llX.
+TEST(ZeroPadded, AsPrintfWritesThem) {
+  const unsigned long long values[] = {
+      0, 1, 9, 10, 15, 16, 99, 100, 106, 255, 4096, 65535, 1234567890123ULL, ~0ULL};
+  for (const unsigned long long value : values) {
+    for (const int width : {0, 1, 2, 3, 4, 8, 25}) {
+      char decimal[64], hex[64];
+      std::snprintf(decimal, sizeof decimal, "%0*llu", width, value);
+      std::snprintf(hex, sizeof hex, "%0*llX", width, value);
+      EXPECT_EQ(ZeroPadded(value, static_cast<std::size_t>(width)), decimal)
+          << value << " " << width;
+      EXPECT_EQ(ZeroPadded(value, static_cast<std::size_t>(width), 16), hex)
+          << value << " " << width;
+    }
+  }
+}
+
+// Every path of up to four names from a few kinds (plain, ".", "..", empty from doubled
+// slashes), with and without a root and a trailing slash: std::filesystem is the reference.
+TEST(Paths, AsStdFilesystemTakesThem) {
+  const std::vector<std::string> names = {"a", "bc", ".", "..", "", "...", ".a"};
+  std::vector<std::string> paths = {""};
+  for (std::size_t length = 1; length <= 4; ++length) {
+    std::vector<std::size_t> pick(length, 0);
+    for (;;) {
+      std::string joined;
+      for (std::size_t i = 0; i < length; ++i) joined += (i ? "/" : "") + names[pick[i]];
+      for (const std::string& path : {joined, "/" + joined, joined + "/", "//" + joined + "//"})
+        paths.push_back(path);
+      std::size_t i = 0;
+      while (i < length && ++pick[i] == names.size()) pick[i++] = 0;
+      if (i == length) break;
+    }
+  }
+  for (const std::string& path : paths) {
+    EXPECT_EQ(NormalPath(path), fs::path(path).lexically_normal().string()) << '"' << path << '"';
+    EXPECT_EQ(IsAbsolutePath(path), fs::path(path).is_absolute()) << '"' << path << '"';
+    for (const char* directory : {"", "/", "d", "d/", "/d/e", "//"}) {
+      EXPECT_EQ(JoinPath(directory, path), (fs::path(directory) / path).string())
+          << '"' << directory << "\" / \"" << path << '"';
+    }
+  }
+}
+
+TEST(Paths, AbsoluteAsStdFilesystemMakesIt) {
+  const fs::path previous = fs::current_path();
+  char pattern[] = "/tmp/matrix-plane-paths-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  ASSERT_EQ(chdir(pattern), 0);
+  for (const std::string path : {"a", "./x/../y", "/abs/./p", "../up"}) {
+    std::error_code error;
+    EXPECT_EQ(AbsolutePath(path), fs::absolute(path, error).string()) << path;
+  }
+  // A current directory that is gone: the path as it was given.
+  ASSERT_EQ(rmdir(pattern), 0);
+  for (const std::string path : {"a", "./b", "/c"}) {
+    std::error_code error;
+    EXPECT_EQ(AbsolutePath(path), fs::absolute(path, error).string()) << path;
+  }
+  fs::current_path(previous);
 }
 
 class WholeFile : public ::testing::Test {

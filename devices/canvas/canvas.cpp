@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -138,7 +137,14 @@ void CanvasDevice::Present(const Screen& screen) {
 void CanvasDevice::Show() {
   if (Whole) {
     Host.Size(Placed.Width, Placed.Height);
-    Send(0, 0, Placed.Width, Placed.Height);
+    if (!EverShown && Placed.Palette[0] == Rgb{0, 0, 0}) {
+      // A canvas never drawn on is black: only what is not needs sending. At start that is the
+      // first prompt instead of the whole area, whose conversion and copies were most of the
+      // time from the module's start to the prompt.
+      SendAllButBlack();
+    } else {
+      Send(0, 0, Placed.Width, Placed.Height);
+    }
   } else if (Dirty.empty()) {
     return;
   } else {
@@ -148,6 +154,27 @@ void CanvasDevice::Show() {
   Dirty.clear();
   EverShown = true;
   ShownAtMs = NowMs();
+}
+
+// The smallest rectangle holding every pixel that is not colour 0, sent.
+void CanvasDevice::SendAllButBlack() {
+  int left = Placed.Width, right = -1, top = Placed.Height, bottom = -1;
+  for (int y = 0; y < Placed.Height; ++y) {
+    const uint8_t* row = Pixels.data() + static_cast<std::size_t>(y * Placed.Width);
+    const uint8_t* end = row + Placed.Width;
+    const uint8_t* first = std::find_if(row, end, [](uint8_t p) { return p != 0; });
+    if (first == end) continue;
+    const uint8_t* last =
+        std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(row),
+                     [](uint8_t p) { return p != 0; })
+            .base() -
+        1;
+    left = std::min(left, static_cast<int>(first - row));
+    right = std::max(right, static_cast<int>(last - row));
+    top = std::min(top, y);
+    bottom = y;
+  }
+  if (bottom >= 0) Send(left, top, right - left + 1, bottom - top + 1);
 }
 
 void CanvasDevice::Send(int x, int y, int width, int height) {
@@ -211,9 +238,9 @@ void CanvasDevice::RunBegins() {
 void CanvasDevice::RunEnds(int status, const std::string& output) {
   Show();
   Running = false;
-  char message[64];
-  std::snprintf(message, sizeof message, "The program ended with exit status %d.", status);
-  Host.RunEnds(status, message, output.c_str());
+  // std::to_string, not snprintf: printf's formatter would be 8 KB of the page.
+  const std::string message = "The program ended with exit status " + std::to_string(status) + ".";
+  Host.RunEnds(status, message.c_str(), output.c_str());
   Host.WaitRunAgain();
 }
 

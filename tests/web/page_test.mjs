@@ -80,11 +80,13 @@ async function closeBrowser() {
   browser = null;
 }
 
-// device: one of puppeteer's KnownDevices (its viewport, touch and mobile), else a 1000x800 desktop.
-async function openPage(fragment = '', base = 'file://' + pagePath, {device} = {}) {
+// before, if given, runs in the page ahead of its own scripts; device: one of puppeteer's
+// KnownDevices (its viewport, touch and mobile), else a 1000x800 desktop.
+async function openPage(fragment = '', base = 'file://' + pagePath, {before, device} = {}) {
   const page = await browser.newPage();
   if (device) await page.emulate((await import('puppeteer-core')).KnownDevices[device]);
   else await page.setViewport({width: 1000, height: 800});
+  if (before) await page.evaluateOnNewDocument(before);
   page.on('pageerror', error => pageErrors.push('page error: ' + error.message));
   page.on('console', message => {
     if (message.type() === 'error') pageErrors.push('console error: ' + message.text());
@@ -733,7 +735,30 @@ async function cpuShare(seconds) {
 // The page is one file that must stay small enough to mail and embed (no browser needed).
 async function pageSize() {
   const bytes = fs.statSync(pagePath).size;
-  check(bytes <= 250 * 1024, `the page is at most 250 KB: ${bytes} bytes`);
+  check(bytes <= 120 * 1024, `the page is at most 120 KB: ${bytes} bytes`);
+}
+
+// As a browser without DecompressionStream and Uint8Array.fromBase64 runs it (Safari before 16.4,
+// Firefox before 113, Chromium before 80): the page's own base64 decoding and inflater start the
+// same program. Without WebAssembly the page says that it cannot run the program.
+async function oldBrowsers() {
+  const native = replay('old', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']);
+  let page = await openPage('#1,2,-1,0.5', undefined, {before: () => {
+    delete window.DecompressionStream;
+    delete Uint8Array.fromBase64;
+  }});
+  await keyWait(page, 'graphics', 30000);
+  check(await page.evaluate(() => !window.DecompressionStream && !Uint8Array.fromBase64),
+        'the browser\'s inflater and base64 decoder were out of reach');
+  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
+             0, 0, 'display from the page\'s own inflater');
+  await page.close();
+
+  page = await openPage('', undefined, {before: () => { delete window.WebAssembly; }});
+  await page.waitForFunction(() => document.getElementById('note').textContent !== '',
+                             {timeout: 10000, polling: 'mutation'});
+  const note = await page.$eval('#note', e => e.textContent);
+  check(note.startsWith('This browser cannot run the program'), `without WebAssembly: "${note}"`);
 }
 
 // Not a test: the figures of docs/benchmarks.md (cmake --build build --target bench-page).
@@ -846,8 +871,8 @@ async function screenshot() {
 // The tests, one ctest case each (tests/e2e/canvas.cmake asks for them with --list); then what
 // else this file does with the same machinery.
 const Cases = {displays, prompts, endings, save, link, served, robustness, 'page-size': pageSize,
-               touch, 'touch-keys': touchKeys, 'small-screen': smallScreen,
-               'large-screen': largeScreen};
+               'old-browsers': oldBrowsers, touch, 'touch-keys': touchKeys,
+               'small-screen': smallScreen, 'large-screen': largeScreen};
 const Uses = {...Cases, figures, screenshot};
 
 if (testCase === '--list') {

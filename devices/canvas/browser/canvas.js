@@ -82,6 +82,15 @@ mergeInto(LibraryManager.library, {
       P.type(tokens[0] + ' ' + tokens[1] + '\r' + tokens[2] + ' ' + tokens[3] + '\r');
     },
 
+    // A canvas fresh or resized is transparent, which some engines read back as such even with
+    // alpha off: made opaque black, it is what the device takes it for (only what is not black is
+    // drawn at first).
+    blacken: function() {
+      var P = CanvasPage;
+      P.context.fillStyle = '#000';
+      P.context.fillRect(0, 0, P.canvas.width, P.canvas.height);
+    },
+
     // The largest whole step of the native size that fits room x tall, halves below it; where
     // the page may scroll (fits false), at least 1 while the width allows it.
     step: function(room, tall, fits) {
@@ -181,6 +190,7 @@ mergeInto(LibraryManager.library, {
     // Low latency: the canvas's changes reach the screen without a pass through the page's
     // compositor, which in a software-rendered browser is the dearest part of the trace.
     P.context = P.canvas.getContext('2d', {alpha: false, desynchronized: true});
+    P.blacken();
     window.addEventListener('keydown', P.onKeyDown);
     document.addEventListener('paste', P.onPaste);
     window.addEventListener('resize', P.layout);
@@ -278,6 +288,7 @@ mergeInto(LibraryManager.library, {
     if (P.canvas.width === width && P.canvas.height === height) return;
     P.canvas.width = width;
     P.canvas.height = height;
+    P.blacken();
     P.layout();
   },
 

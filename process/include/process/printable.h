@@ -8,3 +8,7 @@
 #include <string_view>
 
 std::string Printable(std::string_view bytes);
+
+// value in base 10 or 16 (capital letters), with leading zeros to at least width digits: printf's
+// %0*u and %0*X, without the formatting machinery that the web page would carry for them.
+std::string ZeroPadded(unsigned long long value, std::size_t width, unsigned base = 10);

@@ -30,7 +30,8 @@ struct CanvasHost {
   void (*Wait)(int timeoutMs);
   // Milliseconds on a monotonic clock.
   double (*NowMs)();
-  // The canvas's size in pixels; then width x height RGBA pixels put at (x, y) on it.
+  // The canvas's size in pixels (it is opaque black until drawn on, from Start and after a
+  // change of size); then width x height RGBA pixels put at (x, y) on it.
   void (*Size)(int width, int height);
   void (*Draw)(int x, int y, int width, int height, const uint8_t* rgba);
   // The screen as text for screen readers, rows separated by '\n' (UTF-8).
@@ -110,6 +111,7 @@ class CanvasDevice final : public Device {
   bool Deliver(InputSink& sink);
   void Mirror(const Screen& screen);
   void Show();
+  void SendAllButBlack();
   void Send(int x, int y, int width, int height);
   void PlaceCaret(const Screen& screen);
 
