@@ -52,6 +52,9 @@ build() {
   (cd "$ROOT" && cmake --build --preset "$1" -j "$(nproc)")
 }
 
+# scripts/lint: the formatter (Debian 12's is clang-format 14) and the shell scripts' checker.
+LINT_PACKAGES=(clang-format shellcheck git)
+
 # Cross-building for aarch64 (scripts/test --aarch64): Debian's cross compiler, qemu-user, and the
 # target's own libraries from Debian's multiarch, for which dpkg must know the arm64 architecture.
 AARCH64_PACKAGES=(g++-aarch64-linux-gnu qemu-user zlib1g-dev:arm64 libgif-dev:arm64

@@ -6,7 +6,8 @@
 set -u
 UNIT=$1
 # What SDL's system libraries keep until the process ends is no leak of ours.
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/window_lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+LSAN_OPTIONS="suppressions=$(dirname "$0")/window_lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS
 for tool in Xvfb xdotool xwd convert; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed"

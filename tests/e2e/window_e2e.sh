@@ -307,7 +307,12 @@ hurry-and-screenshot)
   xdotool key Print
   # Two new pictures beside the kept ones: the first prompt (the 640x400 text screen) and the
   # display (640x480).
-  new_pictures() { ls "$TMP/work" | grep -E -- '-[0-9]{6}-[0-9]+\.png$'; }
+  new_pictures() {
+    local f
+    for f in "$TMP"/work/*.png; do
+      if [[ $f =~ -[0-9]{6}-[0-9]+\.png$ ]]; then echo "${f##*/}"; fi
+    done
+  }
   start=$(now_ms)
   while [ "$(new_pictures | wc -l)" -lt 2 ]; do
     [ $(($(now_ms) - start)) -lt 10000 ] || fail "PrintScreen wrote no pictures: $(ls "$TMP/work")"
@@ -318,7 +323,7 @@ hurry-and-screenshot)
       [ "$(cat "$f")" = keep ] || fail "$f was overwritten"
     fi
   done
-  text_shot= display_shot=
+  text_shot='' display_shot=''
   for f in $(new_pictures); do
     case $(identify -format '%wx%h' "$TMP/work/$f") in
     640x400) text_shot=$TMP/work/$f ;;
@@ -355,11 +360,11 @@ gif-screenshot)
   # was handled too.
   xdotool key shift+Print Print
   start=$(now_ms)
-  until ls "$TMP/work" | grep -q '\.png$'; do
+  until compgen -G "$TMP/work/*.png" >/dev/null; do
     [ $(($(now_ms) - start)) -lt 10000 ] || fail "PrintScreen wrote no picture"
     sleep 0.05
   done
-  ! ls "$TMP/work" | grep -q '\.gif$' || fail "a GIF was written at the prompt"
+  ! compgen -G "$TMP/work/*.gif" >/dev/null || fail "a GIF was written at the prompt"
   type_line "1 2"
   typed=$(now_ms) # the display starts after this
   type_line "-1 0.5"
@@ -397,7 +402,7 @@ gif-screenshot)
   rm "$TMP"/work/*.png
   xdotool key shift+Print Print
   start=$(now_ms)
-  until ls "$TMP/work" | grep -q '\.png$'; do
+  until compgen -G "$TMP/work/*.png" >/dev/null; do
     [ $(($(now_ms) - start)) -lt 10000 ] || fail "PrintScreen wrote no picture"
     sleep 0.05
   done
