@@ -38,7 +38,7 @@ need_packages() {
 # What building and running the program needs; the tests and the packages need more.
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev zlib1g-dev libgif-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xfonts-base openbox xdotool x11-apps
-  imagemagick tmux clang libclang-rt-14-dev valgrind python3 libmpfr-dev)
+  imagemagick tmux clang libclang-rt-14-dev valgrind python3 libmpfr-dev pandoc groff-base)
 
 # configure PRESET: configures the build of one of CMakePresets.json's presets (its folder, type
 # and options are there).
