@@ -200,8 +200,13 @@ std::string Quote(const std::string& text) {
 
 // Runs matrix-plane-replay with the arguments given and --out DIR; its exit status. Its output
 // goes to DIR.log.
+#ifndef MATRIX_PLANE_EMULATOR
+#define MATRIX_PLANE_EMULATOR ""
+#endif
+
 int Replay(const std::vector<std::string>& args, const fs::path& out) {
-  std::string command = Quote(std::string(MATRIX_PLANE_BUILD_DIR) + "/matrix-plane-replay");
+  std::string command =
+      MATRIX_PLANE_EMULATOR + Quote(std::string(MATRIX_PLANE_BUILD_DIR) + "/matrix-plane-replay");
   for (const std::string& arg : args) command += " " + Quote(arg);
   command += " --out " + Quote(out.string()) + " >" + Quote(out.string() + ".log") + " 2>&1";
   const int status = std::system(command.c_str());
