@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "app/number_reader.h"
 #include "process/output.h"
@@ -23,6 +24,7 @@ constexpr Location WriteGraphicsFailed{0x0000, 0x0123};
 
 Matrix TheMatrix;
 bool Done;
+std::function<void(const Matrix&)> DisplayWatcher;
 
 void Write(std::string_view text, Location at) {
   if (PendingIoError == 0) WriteScreen(text);
@@ -46,6 +48,10 @@ void CheckIo(uint16_t segment, uint16_t offset) {
   EndProgram(PendingIoError);
 }
 
+void WatchDisplays(std::function<void(const Matrix& m)> watcher) {
+  DisplayWatcher = std::move(watcher);
+}
+
 bool ReadMatrix(Matrix& m) {
   m = Matrix{};
   RestoreTextMode();
@@ -61,6 +67,7 @@ void ShowTransformation(Matrix m) {
   int16_t mode = 0;
   InitGraph(driver, mode, ".");
   if (GraphStatus() == GrOk) {
+    if (DisplayWatcher) DisplayWatcher(m);
     Visualise(m);
   } else {
     Write("Graphics initialisation failed.", WriteGraphicsFailed);

@@ -6,8 +6,13 @@
 #   share/applications, share/icons/hicolor          the desktop entry and its icons
 #   share/doc/matrix-plane                           the README and the licence
 
-set(MATRIX_PLANE_CONTACT
-    "matrix-plane maintainers <maintainers@users.noreply.c-seed-97969f33.example>")
+# Who the packages name as their maintainer (the .deb's Maintainer, the copyright file's contact and
+# the changelog's signature); whoever builds packages for others sets their own.
+set(MATRIX_PLANE_MAINTAINER_NAME "matrix-plane developers"
+    CACHE STRING "The packages' maintainer: a name")
+set(MATRIX_PLANE_MAINTAINER_EMAIL "matrix-plane@example.org"
+    CACHE STRING "The packages' maintainer: a mail address")
+set(MATRIX_PLANE_CONTACT "${MATRIX_PLANE_MAINTAINER_NAME} <${MATRIX_PLANE_MAINTAINER_EMAIL}>")
 
 # Before anything is copied: every file the rules below install must be built, or the install
 # stops here, having copied nothing (the check is written at the end of this file).
@@ -19,6 +24,11 @@ set(INSTALLED_BUILT_FILES $<TARGET_FILE:matrix-plane> $<TARGET_FILE:matrix-plane
 if(MATRIX_PLANE_WINDOW)
   install(TARGETS matrix-plane-window LIBRARY DESTINATION ${MATRIX_PLANE_MODULE_DIR})
   list(APPEND INSTALLED_BUILT_FILES $<TARGET_FILE:matrix-plane-window>)
+  # The program loads its module only from a folder nobody else can write to, whatever the umask
+  # of the install (or of an earlier one that made the folder).
+  install(CODE "file(CHMOD \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${MATRIX_PLANE_MODULE_DIR}\"
+                 PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                             WORLD_READ WORLD_EXECUTE)")
 endif()
 install(FILES ${CMAKE_BINARY_DIR}/EGAVGA.BGI DESTINATION ${MATRIX_PLANE_DATA_DIR})
 
@@ -57,7 +67,8 @@ endforeach()
 add_custom_command(
   OUTPUT ${ICON_FILES}
   COMMAND matrix-plane-replay --driver-dir ${CMAKE_BINARY_DIR} --keys
-          ${CMAKE_SOURCE_DIR}/data/icon.keys --out ${CMAKE_BINARY_DIR}/icons ${ICON_ARGUMENTS}
+          ${CMAKE_SOURCE_DIR}/data/icon.keys --out ${CMAKE_BINARY_DIR}/icons --force
+          ${ICON_ARGUMENTS}
   DEPENDS matrix-plane-replay driver-file ${CMAKE_SOURCE_DIR}/data/icon.keys
   COMMENT "Drawing the icons"
   VERBATIM)

@@ -64,9 +64,9 @@ void Check(const uint8_t* data, std::size_t size) {
   if ((Diagnostics != 0) != (status != GrOk)) std::abort();  // a refusal says why, a start nothing
   if (status != GrOk) return;
 
-  const DriverMode& shown = parsed.Info.Modes[2];
-  if (ScreenMaxX() != shown.Width - 1 || ScreenMaxY() != shown.Height - 1 ||
-      MaxColour() != shown.Colours - 1)
+  const DriverMode& detected = parsed.Info.Modes[2];
+  if (ScreenMaxX() != detected.Width - 1 || ScreenMaxY() != detected.Height - 1 ||
+      MaxColour() != detected.Colours - 1)
     std::abort();
   DrawAxes();
   DrawEntries(Matrix{{{1.0, -2.5}, {1e10, -0.0}}});
@@ -86,9 +86,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!mkdtemp(directory.data())) std::abort();
   DriverPath = std::filesystem::path(directory) / "EGAVGA.BGI";
   CaptureDiagnostics([](std::string_view) { ++Diagnostics; });
-  ScriptedOptions options;
-  options.Directory = directory;
-  UseDevice(std::make_unique<ScriptedDevice>(options));
+  SetDriverBaseDirectory(directory);
+  UseDevice(std::make_unique<ScriptedDevice>());
   StartConsole();
   std::atexit([] { std::filesystem::remove_all(DriverPath.parent_path()); });
   return 0;

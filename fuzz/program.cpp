@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size()) std::abort();
   std::fclose(out);
   std::atexit([] { std::filesystem::remove_all(Directory); });
+  SetDriverBaseDirectory(Directory);
   CaptureProcessOutput([](std::string_view text) { Output.append(text); });
   // Why graphics did not start (no adapter), once a matrix: not the process output checked here.
   CaptureDiagnostics([](std::string_view) {});
@@ -68,7 +69,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   ScriptedOptions options;
-  options.Directory = Directory;
   options.NoAdapter = (data[0] & 1) != 0;
   if ((data[0] & 2) != 0) options.StartTimeOfDay = 24 * 360000 - 500;
   auto owned = std::make_unique<ScriptedDevice>(options);

@@ -223,9 +223,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size()) std::abort();
   std::fclose(out);
 
-  ScriptedOptions options;
-  options.Directory = directory;
-  UseDevice(std::make_unique<ScriptedDevice>(options));
+  SetDriverBaseDirectory(directory);
+  UseDevice(std::make_unique<ScriptedDevice>());
   StartConsole();
   StartGraphics();
   FreshScreen();  // reads the driver file once; later starts reuse it

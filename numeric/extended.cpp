@@ -3,9 +3,9 @@
 #include "numeric/extended.h"
 
 #include <bit>
-#include <cstring>
 #include <utility>
 
+#include "numeric/double_bits.h"
 #include "numeric/wide.h"
 
 namespace {
@@ -220,37 +220,26 @@ Extended ExtendedFromInt(int64_t value) {
 }
 
 Extended ExtendedFromDouble(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  const bool negative = (bits >> 63) != 0;
-  const int exponent = static_cast<int>(bits >> 52 & 0x7FF);
-  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
-  if (exponent == 0x7FF) {
-    if (fraction == 0) return Infinity(negative);
-    return Pack(negative, IntegerBit | QuietBit | fraction << 11, ExtendedMaxExponent);
+  const DoubleBits d = DecodeDouble(value);
+  if (d.Exponent == DoubleMaxExponent) {
+    if (d.Fraction == 0) return Infinity(d.Negative);
+    return Pack(d.Negative, IntegerBit | QuietBit | d.Fraction << 11, ExtendedMaxExponent);
   }
-  if (exponent == 0) return ExtendedFromParts(negative, fraction, -1074);
-  return ExtendedFromParts(negative, fraction | uint64_t{1} << 52, exponent - 1075);
+  return ExtendedFromParts(d.Negative, d.Significand(), d.Lsb());
 }
 
 double ExtendedToDouble(Extended value) {
   const Unpacked u = Unpack(value);
-  uint64_t bits = u.Negative ? uint64_t{1} << 63 : 0;
-  auto result = [&bits] {
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-  };
-  if (u.Class == Kind::Zero) return result();
+  DoubleBits d{u.Negative, 0, 0};
+  if (u.Class == Kind::Zero) return EncodeDouble(d);
   if (u.Class == Kind::Infinite || u.Class == Kind::NaN) {
-    bits |= uint64_t{0x7FF} << 52;
-    if (u.Class == Kind::NaN)
-      bits |= (u.Significand >> 11 & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 51;
-    return result();
+    d.Exponent = DoubleMaxExponent;
+    if (u.Class == Kind::NaN) d.Fraction = u.Significand >> 11 | uint64_t{1} << 51;
+    return EncodeDouble(d);
   }
   // 53 bits from the normalised 64, or fewer for a double denormal.
   int64_t lsb = u.Lsb + 11;
-  if (lsb < -1074) lsb = -1074;
+  if (lsb < DoubleMinLsb) lsb = DoubleMinLsb;
   const int64_t shift = lsb - u.Lsb;  // 11 or more
   uint64_t significand = 0;
   bool roundBit = false, sticky = false;
@@ -263,21 +252,17 @@ double ExtendedToDouble(Extended value) {
     sticky = shift > 64 || (u.Significand << 1) != 0;
   }
   if (roundBit && (sticky || (significand & 1) != 0)) ++significand;
-  if (significand == uint64_t{1} << 53) {
+  if (significand == DoubleIntegerBit << 1) {
     significand >>= 1;
     ++lsb;
   }
-  if (significand >= uint64_t{1} << 52) {
-    const int64_t exponent = lsb + 52 + 1023;
-    if (exponent >= 0x7FF) {
-      bits |= uint64_t{0x7FF} << 52;
-      return result();
-    }
-    bits |= static_cast<uint64_t>(exponent) << 52 | (significand & ((uint64_t{1} << 52) - 1));
-  } else {
-    bits |= significand;  // denormal or zero
+  d.Fraction = significand;  // denormal or zero below the integer bit
+  if (significand >= DoubleIntegerBit) {
+    const int64_t exponent = lsb + DoubleFractionBits + DoubleBias;
+    if (exponent >= DoubleMaxExponent) return EncodeDouble({u.Negative, DoubleMaxExponent, 0});
+    d.Exponent = static_cast<int>(exponent);
   }
-  return result();
+  return EncodeDouble(d);
 }
 
 int64_t ExtendedToInt(Extended value) {
@@ -393,6 +378,42 @@ Extended RoundToInteger(Extended value) {
   if (integer == 0) return Zero(u.Negative);
   const int leading = std::countl_zero(integer);  // an integer below 2^64 is exact
   return Pack(u.Negative, integer << leading, ExtendedBias + 63 - leading);
+}
+
+namespace {
+
+// floor(sqrt(n)) and n minus its square, one bit of the root at a time.
+uint64_t IntegerSqrt(U128 n, U128& remainder) {
+  U128 root{};
+  for (int i = 63; i >= 0; --i) {
+    const U128 bit = ShiftLeft({0, 1}, 2 * i);
+    const U128 trial = root + bit;
+    root = ShiftRight(root, 1);
+    if (!(n < trial)) {
+      n = n - trial;
+      root = root + bit;
+    }
+  }
+  remainder = n;
+  return root.Lo;
+}
+
+}  // namespace
+
+Extended Sqrt(Extended value) {
+  const Unpacked u = Unpack(value);
+  if (u.Class == Kind::NaN) return PropagateNaN(value, value, u, u);
+  if (u.Class == Kind::Zero) return value;
+  if (u.Negative) return DefaultNaN();
+  if (u.Class == Kind::Infinite) return value;
+  // value = n * 2^(2k) with n of 127 or 128 bits; its root has 64 bits, and one more bit and the
+  // remainder decide the rounding (the root of an integer is never a half).
+  const int shift = (u.Lsb & 1) == 0 ? 64 : 63;
+  U128 remainder;
+  const uint64_t root = IntegerSqrt(ShiftLeft({0, u.Significand}, shift), remainder);
+  const bool half = U128{0, root} < remainder;  // sqrt(n) > root + 1/2
+  return Round(false, {root >> 63, root << 1 | (half ? 1u : 0u)}, (u.Lsb - shift) / 2 - 1,
+               !(remainder == U128{}));
 }
 
 Extended Abs(Extended value) {

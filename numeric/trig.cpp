@@ -7,9 +7,9 @@
 
 #include <array>
 #include <bit>
-#include <cstring>
 #include <limits>
 
+#include "numeric/double_bits.h"
 #include "numeric/wide.h"
 
 namespace {
@@ -105,6 +105,110 @@ struct Value {
   int Exponent;
 };
 
+Value Normalise(bool negative, U128 magnitude, int exponent) {
+  const int shift = 128 - BitLength(magnitude);
+  return {negative, ShiftLeft(magnitude, shift), exponent - shift};
+}
+
+// |x| * 2/pi for |x| = m * 2^e, as 320 bits least significant word first with `Fraction` of them
+// after the binary point. The bits of 2/pi that only add multiples of 4 are left out: the product
+// of m with 256 bits of 2/pi from bit `first` on.
+struct ScaledAngle {
+  uint64_t Words[5] = {};
+  int Fraction = 0;
+
+  bool Bit(int i) const { return i < 320 ? (Words[i / 64] >> (i % 64) & 1) != 0 : false; }
+  // Bits low .. low + 63, zeros outside the 320.
+  uint64_t Word(int low) const {
+    const int w = low >= 0 ? low / 64 : -1 - (-low - 1) / 64, b = low - 64 * w;
+    const uint64_t lowWord = w >= 0 && w < 5 ? Words[w] : 0;
+    const uint64_t highWord = w + 1 >= 0 && w + 1 < 5 ? Words[w + 1] : 0;
+    return b == 0 ? lowWord : lowWord >> b | highWord << (64 - b);
+  }
+};
+
+ScaledAngle TimesTwoOverPi(uint64_t m, int e) {
+  ScaledAngle a;
+  const int first = e - 1 > 1 ? e - 1 : 1;
+  a.Fraction = first + 255 - e;
+  for (int w = 0; w < 4; ++w) {
+    const U128 part = Mul64(m, TwoOverPiWord(first + 64 * (3 - w))) + U128{0, a.Words[w]};
+    a.Words[w] = part.Lo;
+    a.Words[w + 1] = part.Hi;
+  }
+  return a;
+}
+
+// The angle reduced to r in [-pi/4, pi/4] and the quadrant: |x| = r + quadrant * pi/2 modulo 2 pi.
+struct Reduced {
+  unsigned Quadrant;
+  Value R;
+};
+
+Reduced Reduce(uint64_t m, int e) {
+  ScaledAngle a = TimesTwoOverPi(m, e);
+  unsigned quadrant = (a.Bit(a.Fraction) ? 1u : 0u) | (a.Bit(a.Fraction + 1) ? 2u : 0u);
+  // From 1/2 on, the fraction f in [0, 1) is taken as f - 1.
+  bool negative = false;
+  if (a.Bit(a.Fraction - 1)) {
+    ++quadrant;
+    negative = true;
+    // 1 - f: the two's complement of the fraction bits.
+    for (uint64_t& word : a.Words) word = ~word;
+    for (uint64_t& word : a.Words)
+      if (++word != 0) break;
+  }
+  // Clear everything from the binary point up, then find the leading one of what is left.
+  for (int i = a.Fraction; i < 320; ++i) a.Words[i / 64] &= ~(uint64_t{1} << (i % 64));
+  int top = 0;
+  for (int w = 4; w >= 0; --w) {
+    if (a.Words[w] != 0) {
+      top = 64 * w + 64 - std::countl_zero(a.Words[w]);
+      break;
+    }
+  }
+  if (top == 0) {  // x * 2/pi an exact multiple of 1 (never for a double but 0)
+    top = 1;
+    a.Words[0] = 1;
+  }
+  // 128 bits of f from its leading one, f = fm * 2^(top - 128 - fraction), and r = f * pi/2.
+  const U128 fm{a.Word(top - 64), a.Word(top - 128)};
+  return {quadrant, Normalise(negative, MulHigh(fm, HalfPi), top - 128 - a.Fraction + 128 - 127)};
+}
+
+// cos r and sin r of the reduced angle.
+void CosSinOfReduced(Value r, Value& cosine, Value& sine) {
+  // z = r^2 in 1.127 fixed point.
+  const U128 square = MulHigh(r.Magnitude, r.Magnitude);  // r^2 = square * 2^(2 exponent + 128)
+  const int shift = -(2 * r.Exponent + 128) - 127;
+  const U128 z = shift >= 128 ? U128{} : ShiftRight(square, shift);
+  U128 cosR, sinROverR;
+  Series(z, cosR, sinROverR);
+  cosine = Normalise(false, cosR, -127);
+  sine = Normalise(r.Negative, MulHigh(r.Magnitude, sinROverR), r.Exponent + 128 - 127);
+}
+
+// cos and sin of r + quadrant * pi/2 from those of r.
+void TurnByQuadrant(unsigned quadrant, Value& cosine, Value& sine) {
+  const Value c = cosine, s = sine;
+  switch (quadrant & 3) {
+    case 1:
+      cosine = s, cosine.Negative = !s.Negative;
+      sine = c;
+      break;
+    case 2:
+      cosine = c, cosine.Negative = true;
+      sine = s, sine.Negative = !s.Negative;
+      break;
+    case 3:
+      cosine = s;
+      sine = c, sine.Negative = true;
+      break;
+    default:
+      break;
+  }
+}
+
 uint64_t Uncertain = 0;
 
 // Rounds to the nearest double; counts the result when it lies within the error bound of a
@@ -119,117 +223,34 @@ double ToDouble(Value v) {
   uint64_t significand = ShiftRight(v.Magnitude, Dropped).Lo;
   int exponent = v.Exponent + Dropped;  // of the significand's last bit
   const bool up = !(below < halfway) && (halfway < below || (significand & 1) != 0);
-  if (up && ++significand == uint64_t{1} << 53) {
+  if (up && ++significand == DoubleIntegerBit << 1) {
     significand >>= 1;
     ++exponent;
   }
-  const uint64_t bits = (v.Negative ? uint64_t{1} << 63 : 0) |
-                        static_cast<uint64_t>(exponent + 52 + 1023) << 52 |
-                        (significand & ((uint64_t{1} << 52) - 1));
-  double d;
-  std::memcpy(&d, &bits, sizeof d);
-  return d;
-}
-
-Value Normalise(bool negative, U128 magnitude, int exponent) {
-  const int shift = 128 - BitLength(magnitude);
-  return {negative, ShiftLeft(magnitude, shift), exponent - shift};
+  return EncodeDouble({v.Negative, exponent + DoubleFractionBits + DoubleBias, significand});
 }
 
 }  // namespace
 
 void CosSin(double x, double& cosine, double& sine) {
-  uint64_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  const bool negative = (bits >> 63) != 0;
-  const int biased = static_cast<int>(bits >> 52 & 0x7FF);
-  if (biased == 0x7FF) {
+  const DoubleBits d = DecodeDouble(x);
+  if (d.Exponent == DoubleMaxExponent) {
     cosine = sine = std::numeric_limits<double>::quiet_NaN();
     return;
   }
   // Below 2^-27, x - x^3/6 rounds to x and 1 - x^2/2 to 1.
-  if (biased < 1023 - 27) {
+  if (d.Exponent < DoubleBias - 27) {
     cosine = 1.0;
     sine = x;
     return;
   }
-  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
-  const int e = biased - 1075;  // |x| = m * 2^e
-
-  // |x| * 2/pi, leaving out the bits of 2/pi that only add multiples of 4: the product of m with
-  // 256 bits of 2/pi from bit `first` on has `fraction` bits after the binary point.
-  const int first = e - 1 > 1 ? e - 1 : 1;
-  const int fraction = first + 255 - e;
-  uint64_t p[5] = {};  // m * window, least significant word first
-  for (int w = 0; w < 4; ++w) {
-    const U128 part = Mul64(m, TwoOverPiWord(first + 64 * (3 - w))) + U128{0, p[w]};
-    p[w] = part.Lo;
-    p[w + 1] = part.Hi;
-  }
-  auto bit = [&p](int i) { return i < 320 ? (p[i / 64] >> (i % 64) & 1) != 0 : false; };
-  unsigned quadrant = (bit(fraction) ? 1u : 0u) | (bit(fraction + 1) ? 2u : 0u);
-  // From 1/2 on, the fraction f in [0, 1) is taken as f - 1.
-  bool rNegative = false;
-  if (bit(fraction - 1)) {
-    ++quadrant;
-    rNegative = true;
-    // 1 - f: the two's complement of the fraction bits.
-    for (int w = 0; w < 5; ++w) p[w] = ~p[w];
-    for (int w = 0; w < 5; ++w)
-      if (++p[w] != 0) break;
-  }
-  // Clear everything from the binary point up, then find the leading one of what is left.
-  for (int i = fraction; i < 320; ++i) p[i / 64] &= ~(uint64_t{1} << (i % 64));
-  int top = 0;
-  for (int w = 4; w >= 0; --w) {
-    if (p[w] != 0) {
-      top = 64 * w + 64 - std::countl_zero(p[w]);
-      break;
-    }
-  }
-  if (top == 0) {  // x * 2/pi an exact multiple of 1 (never for a double but 0)
-    top = 1;
-    p[0] = 1;
-  }
-  // 128 bits of f from its leading one: f = fm * 2^(top - 128 - fraction).
-  auto word = [&p](int low) {  // bits low .. low + 63 of p, zeros outside it
-    const int w = low >= 0 ? low / 64 : -1 - (-low - 1) / 64, b = low - 64 * w;
-    const uint64_t lowWord = w >= 0 && w < 5 ? p[w] : 0;
-    const uint64_t highWord = w + 1 >= 0 && w + 1 < 5 ? p[w + 1] : 0;
-    return b == 0 ? lowWord : lowWord >> b | highWord << (64 - b);
-  };
-  const U128 fm{word(top - 64), word(top - 128)};
-  // r = f * pi/2, from its leading one.
-  const Value r = Normalise(rNegative, MulHigh(fm, HalfPi), top - 128 - fraction + 128 - 127);
-  // z = r^2 in 1.127 fixed point.
-  const U128 square = MulHigh(r.Magnitude, r.Magnitude);  // r^2 = square * 2^(2 exponent + 128)
-  const int shift = -(2 * r.Exponent + 128) - 127;
-  const U128 z = shift >= 128 ? U128{} : ShiftRight(square, shift);
-  U128 cosR, sinROverR;
-  Series(z, cosR, sinROverR);
-  const Value c = Normalise(false, cosR, -127);
-  const Value s = Normalise(r.Negative, MulHigh(r.Magnitude, sinROverR), r.Exponent + 128 - 127);
-
-  Value cosValue = c, sinValue = s;
-  switch (quadrant & 3) {
-    case 1:
-      cosValue = s, cosValue.Negative = !s.Negative;
-      sinValue = c;
-      break;
-    case 2:
-      cosValue = c, cosValue.Negative = true;
-      sinValue = s, sinValue.Negative = !s.Negative;
-      break;
-    case 3:
-      cosValue = s;
-      sinValue = c, sinValue.Negative = true;
-      break;
-    default:
-      break;
-  }
-  if (negative) sinValue.Negative = !sinValue.Negative;
-  cosine = ToDouble(cosValue);
-  sine = ToDouble(sinValue);
+  const Reduced reduced = Reduce(d.Significand(), d.Lsb());
+  Value c, s;
+  CosSinOfReduced(reduced.R, c, s);
+  TurnByQuadrant(reduced.Quadrant, c, s);
+  if (d.Negative) s.Negative = !s.Negative;
+  cosine = ToDouble(c);
+  sine = ToDouble(s);
 }
 
 uint64_t UncertainRoundings() {

@@ -56,13 +56,7 @@ void FindChangedRects(const uint8_t* source, std::size_t sourceStride, uint8_t* 
 }
 
 PixelRect BoundingRect(const std::vector<PixelRect>& rects) {
-  if (rects.empty()) return {};
-  int x0 = rects[0].X, y0 = rects[0].Y, x1 = x0 + rects[0].W, y1 = y0 + rects[0].H;
-  for (const PixelRect& r : rects) {
-    x0 = std::min(x0, r.X);
-    y0 = std::min(y0, r.Y);
-    x1 = std::max(x1, r.X + r.W);
-    y1 = std::max(y1, r.Y + r.H);
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
+  PixelRect box;
+  for (const PixelRect& r : rects) box = Covering(box, r);
+  return box;
 }

@@ -45,17 +45,17 @@ bool PutDelay(GifFileType* gif, int delayCs) {
 
 // The box of canvas, each pixel scale x scale.
 bool PutImage(GifFileType* gif, const std::vector<uint8_t>& canvas, int canvasWidth,
-              const std::array<int, 4>& box, int scale, std::vector<GifPixelType>& row) {
-  const int width = box[2] * scale;
-  if (EGifPutImageDesc(gif, box[0] * scale, box[1] * scale, width, box[3] * scale, false,
-                       nullptr) != GIF_OK)
+              const PixelRect& box, int scale, std::vector<GifPixelType>& row) {
+  const int width = box.W * scale;
+  if (EGifPutImageDesc(gif, box.X * scale, box.Y * scale, width, box.H * scale, false, nullptr) !=
+      GIF_OK)
     return false;
   row.resize(static_cast<std::size_t>(width));
-  for (int y = box[1]; y < box[1] + box[3]; ++y) {
+  for (int y = box.Y; y < box.Y + box.H; ++y) {
     const uint8_t* in = canvas.data() +
                         static_cast<std::size_t>(y) * static_cast<std::size_t>(canvasWidth) +
-                        static_cast<std::size_t>(box[0]);
-    for (int x = 0; x < box[2]; ++x)
+                        static_cast<std::size_t>(box.X);
+    for (int x = 0; x < box.W; ++x)
       std::fill_n(row.begin() + x * scale, scale, static_cast<GifPixelType>(in[x]));
     // giflib masks the row to the colour bits in place, which leaves it the same for the repeats.
     for (int repeat = 0; repeat < scale; ++repeat)
@@ -100,11 +100,11 @@ std::vector<uint8_t> EncodeGif(const Recording& recording, int64_t endMs, int sc
   std::vector<GifPixelType> row;
   for (std::size_t i = 0; i < frames.size(); ++i) {
     const PlannedFrame& frame = frames[i];
-    std::array<int, 4> box{0, 0, 0, 0};
+    PixelRect box;
     if (!ApplyChanges(recording, frame.Begin, frame.End, canvas, box)) return {};
     // The first frame is the whole picture; a repeat redraws one unchanged pixel.
     if (i == 0) box = {0, 0, recording.Width, recording.Height};
-    if (box[2] <= 0 || box[3] <= 0) box = {0, 0, 1, 1};
+    if (box.Empty()) box = {0, 0, 1, 1};
     if (!PutDelay(gif.get(), frame.DelayCs) ||
         !PutImage(gif.get(), canvas, recording.Width, box, scale, row))
       return {};

@@ -22,17 +22,17 @@ std::vector<uint8_t> Pack(const std::vector<uint8_t>& raw) {
   return packed;
 }
 
-void AddChange(Recording& recording, int64_t atMs, int x, int y, int width, int height) {
+void AddChange(Recording& recording, int64_t atMs, const PixelRect& area) {
   std::vector<uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  for (int row = y; row < y + height; ++row) {
+  raw.reserve(static_cast<std::size_t>(area.W) * static_cast<std::size_t>(area.H));
+  for (int row = area.Y; row < area.Y + area.H; ++row) {
     const uint8_t* line =
-        recording.Shown.data() +
+        recording.Picture.data() +
         static_cast<std::size_t>(row) * static_cast<std::size_t>(recording.Width) +
-        static_cast<std::size_t>(x);
-    raw.insert(raw.end(), line, line + width);
+        static_cast<std::size_t>(area.X);
+    raw.insert(raw.end(), line, line + area.W);
   }
-  recording.Changes.push_back({atMs, x, y, width, height, Pack(raw)});
+  recording.Changes.push_back({atMs, area, Pack(raw)});
 }
 
 // Milliseconds to hundredths, rounded half up.
@@ -57,16 +57,16 @@ void RecordPicture(Recording& recording, int64_t atMs, int width, int height, co
     recording.Width = width;
     recording.Height = height;
     recording.Palette = palette;
-    recording.Shown.assign(pixels, pixels + size);
-    AddChange(recording, atMs, 0, 0, width, height);
+    recording.Picture.assign(pixels, pixels + size);
+    AddChange(recording, atMs, {0, 0, width, height});
     return;
   }
 
-  // The box around every changed pixel, taken into the shown picture on the way.
+  // The box around every changed pixel, taken into the recording's picture on the way.
   std::vector<PixelRect> changed;
-  FindChangedRects(pixels, w, recording.Shown.data(), w, width, height, changed);
+  FindChangedRects(pixels, w, recording.Picture.data(), w, width, height, changed);
   const PixelRect box = BoundingRect(changed);
-  if (box.W > 0) AddChange(recording, atMs, box.X, box.Y, box.W, box.H);
+  if (box.W > 0) AddChange(recording, atMs, box);
 }
 
 void RecordPresent(Recording& recording, int64_t atMs, const Screen& screen) {
@@ -81,42 +81,35 @@ void RecordPresent(Recording& recording, int64_t atMs, const Screen& screen) {
 }
 
 std::size_t RecordingBytes(const Recording& recording) {
-  std::size_t bytes = sizeof recording + recording.Shown.capacity() +
+  std::size_t bytes = sizeof recording + recording.Picture.capacity() +
                       recording.Changes.capacity() * sizeof(PictureChange);
   for (const PictureChange& change : recording.Changes) bytes += change.Packed.capacity();
   return bytes;
 }
 
 bool ApplyChanges(const Recording& recording, std::size_t begin, std::size_t end,
-                  std::vector<uint8_t>& canvas, std::array<int, 4>& box) {
+                  std::vector<uint8_t>& canvas, PixelRect& box) {
   const auto w = static_cast<std::size_t>(recording.Width);
   canvas.resize(w * static_cast<std::size_t>(recording.Height));
   std::vector<uint8_t> raw;
   for (std::size_t i = begin; i < end && i < recording.Changes.size(); ++i) {
     const PictureChange& change = recording.Changes[i];
-    if (change.X < 0 || change.Y < 0 || change.Width <= 0 || change.Height <= 0 ||
-        change.X + change.Width > recording.Width || change.Y + change.Height > recording.Height)
+    const PixelRect& area = change.Area;
+    if (area.X < 0 || area.Y < 0 || area.Empty() || area.X + area.W > recording.Width ||
+        area.Y + area.H > recording.Height)
       return false;
-    const auto width = static_cast<std::size_t>(change.Width);
-    raw.resize(width * static_cast<std::size_t>(change.Height));
+    const auto width = static_cast<std::size_t>(area.W);
+    raw.resize(width * static_cast<std::size_t>(area.H));
     uLongf size = static_cast<uLongf>(raw.size());
     if (uncompress(raw.data(), &size, change.Packed.data(),
                    static_cast<uLong>(change.Packed.size())) != Z_OK ||
         size != raw.size())
       return false;
-    for (int row = 0; row < change.Height; ++row)
-      std::memcpy(canvas.data() + static_cast<std::size_t>(change.Y + row) * w +
-                      static_cast<std::size_t>(change.X),
+    for (int row = 0; row < area.H; ++row)
+      std::memcpy(canvas.data() + static_cast<std::size_t>(area.Y + row) * w +
+                      static_cast<std::size_t>(area.X),
                   raw.data() + static_cast<std::size_t>(row) * width, width);
-
-    if (box[2] <= 0 || box[3] <= 0) {
-      box = {change.X, change.Y, change.Width, change.Height};
-    } else {
-      const int x = std::min(box[0], change.X), y = std::min(box[1], change.Y);
-      const int right = std::max(box[0] + box[2], change.X + change.Width);
-      const int bottom = std::max(box[1] + box[3], change.Y + change.Height);
-      box = {x, y, right - x, bottom - y};
-    }
+    box = Covering(box, area);
   }
   return true;
 }

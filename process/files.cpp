@@ -9,7 +9,27 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// Emscripten's umask is its own, starting at 0777, and not the process's: under Node the real one
+// is Node's; in a web page (files in memory only) the usual 022.
+EM_JS(int, NodeUmask, (), {
+  return typeof process == 'object' && typeof process.umask == 'function' ? process.umask() : 18;
+});
+#endif
+
 namespace {
+
+// The permissions a new file gets taken away, as open() would apply them.
+mode_t CreationMask() {
+#ifdef __EMSCRIPTEN__
+  return static_cast<mode_t>(NodeUmask());
+#else
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+#endif
+}
 
 FileWriteResult Failure(int error) {
   return {FileWrite::Failed, std::strerror(error)};
@@ -32,9 +52,7 @@ FileWriteResult WriteWholeFile(const std::string& path, std::string_view bytes, 
     return Failure(error);
   };
   // mkstemp makes it 0600; a picture is for others to read too, as any new file would be.
-  const mode_t mask = umask(0);
-  umask(mask);
-  if (fchmod(file, 0666 & ~mask) != 0) {
+  if (fchmod(file, 0666 & ~CreationMask()) != 0) {
     const int error = errno;
     close(file);
     return fail(error);

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "device/device.h"
+#include "device/utf8.h"
 #include "process/output.h"
 #include "runtime/line_editor.h"
 #include "runtime/the_screen.h"
@@ -23,6 +24,12 @@ std::deque<InputEvent> TypeAhead;
 bool BreakMark = false;
 int PendingScan = -1;  // the scan code ReadKeyCode owes after a 0
 LineEditor Editor;
+
+std::vector<std::string> LineStartTexts;
+std::size_t NextLineStartText = 0;
+// How many of the type-ahead's entries, from its front, come up to the last key of the text typed
+// last: while any is left, the next text waits.
+std::size_t TypedEntriesAhead = 0;
 
 int64_t StartMs = 0;
 int32_t StartTimeOfDay = 0;
@@ -90,8 +97,35 @@ void Output(std::string_view text) {
   PresentIfChanged(true);
 }
 
+InputEvent TakeKey() {
+  const InputEvent key = TypeAhead.front();
+  TypeAhead.pop_front();
+  if (TypedEntriesAhead > 0) --TypedEntriesAhead;
+  return key;
+}
+
+// At the start of a line: the next text for the user, once the one before is read. The limit of
+// the type-ahead is for keys held down, not for these.
+void TypeNextText() {
+  if (TypedEntriesAhead > 0 || NextLineStartText >= LineStartTexts.size()) return;
+  const std::string& text = LineStartTexts[NextLineStartText++];
+  char32_t c = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!DecodeUtf8(text, i, c)) continue;
+    uint8_t code = 0;
+    if (!TypedTextCode(c, code)) {
+      // The control codes are keys too (CR is Enter); characters beyond Latin-1 have none.
+      if (c == 0 || (c >= 0x20 && c != 0x7f)) continue;
+      code = static_cast<uint8_t>(c);
+    }
+    TypeAhead.push_back({InputKind::Key, code, 0});
+  }
+  TypedEntriesAhead = TypeAhead.size();
+}
+
 [[noreturn]] void ActOnBreak() {
   TypeAhead.clear();
+  TypedEntriesAhead = 0;
   PendingScan = -1;
   BreakMark = false;
   Output("^C\r\n");
@@ -116,6 +150,8 @@ void StartConsole() {
   BreakMark = false;
   PendingScan = -1;
   Editor = LineEditor{};
+  NextLineStartText = 0;
+  TypedEntriesAhead = 0;
   TheScreen = Screen{};
   TheScreen.Cells.fill(' ');
   PresentedVersion = ~uint64_t{0};
@@ -139,11 +175,15 @@ void PollDevice() {
   PresentIfChanged(false);
 }
 
-void ClearScreen() {
+void BlankTextScreen() {
   TheScreen.Cells.fill(' ');
   TheScreen.CursorRow = TheScreen.CursorColumn = 0;
   MarkScreenChanged();
   TheDevice().TextCleared();
+}
+
+void ClearScreen() {
+  BlankTextScreen();
   PresentIfChanged(true);
 }
 
@@ -156,6 +196,7 @@ void WriteScreen(std::string_view text) {
 std::size_t ReadKeyboardLine(char* buffer, std::size_t capacity) {
   PendingScan = -1;
   BeginLine(Editor);
+  TypeNextText();
   std::string echo;
   for (;;) {
     PollDevice();
@@ -164,8 +205,7 @@ std::size_t ReadKeyboardLine(char* buffer, std::size_t capacity) {
       WaitForInput();
       continue;
     }
-    InputEvent key = TypeAhead.front();
-    TypeAhead.pop_front();
+    const InputEvent key = TakeKey();
     if (key.Code == 0) continue;  // keys without a character code
     echo.clear();
     bool done = FeedLineEditor(Editor, key.Code, echo);
@@ -194,8 +234,7 @@ uint8_t ReadKeyCode() {
   }
   WaitForInput();
   if (BreakMark) ActOnBreak();
-  InputEvent key = TypeAhead.front();
-  TypeAhead.pop_front();
+  const InputEvent key = TakeKey();
   if (key.Code == 0) PendingScan = key.Scan;
   return key.Code;
 }
@@ -223,6 +262,12 @@ void GetTimeOfDay(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& 
                   hundredths);
     Log(text);
   }
+}
+
+void TypeAtLineStarts(std::vector<std::string> texts) {
+  LineStartTexts = std::move(texts);
+  NextLineStartText = 0;
+  TypedEntriesAhead = 0;
 }
 
 void SetServiceLog(std::function<void(const std::string& call)> log) {

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -56,8 +57,11 @@ struct GraphState {
 };
 
 GraphState State;
-std::string FallbackDirectory;  // kept over StartGraphics: it is the installation's, not the run's
-std::string Reason;             // why the last InitGraph failed, for the user
+// Kept over StartGraphics: they are the installation's and the caller's, not the run's.
+std::string BaseDirectory;
+std::string FallbackDirectory;
+std::function<bool(std::size_t)> MemoryCheck;
+std::string Reason;  // why the last InitGraph failed, for the user
 
 // Reads the driver file; the code says why it could not.
 struct DriverRead {
@@ -67,9 +71,8 @@ struct DriverRead {
 
 std::filesystem::path Resolve(const std::string& name) {
   const std::filesystem::path candidate(name);
-  const std::string current = TheDevice().CurrentDirectory();
-  if (current.empty() || candidate.is_absolute()) return candidate;
-  return std::filesystem::path(current) / candidate;
+  if (BaseDirectory.empty() || candidate.is_absolute()) return candidate;
+  return std::filesystem::path(BaseDirectory) / candidate;
 }
 
 DriverRead ReadDriverFile(std::string_view path, const std::string& name) {
@@ -87,9 +90,9 @@ DriverRead ReadDriverFile(std::string_view path, const std::string& name) {
       found = candidate;
       break;
     }
-    const std::string shown =
+    const std::string where =
         std::filesystem::absolute(candidate, error).lexically_normal().string();
-    if (tried.find(shown) == std::string::npos) tried += (tried.empty() ? "" : " and ") + shown;
+    if (tried.find(where) == std::string::npos) tried += (tried.empty() ? "" : " and ") + where;
   }
   if (!found) {
     Reason = "no graphics driver file " + name + " (looked for " + tried + ")";
@@ -111,6 +114,10 @@ DriverRead ReadDriverFile(std::string_view path, const std::string& name) {
   return {GrOk, std::move(bytes)};
 }
 
+bool GrantMemory(std::size_t bytes) {
+  return !MemoryCheck || MemoryCheck(bytes);
+}
+
 // Loads the driver unless an earlier call did.
 int16_t LoadDriver(std::string_view path) {
   if (State.Driver) return GrOk;
@@ -121,7 +128,7 @@ int16_t LoadDriver(std::string_view path) {
   if (parsed.Info.Family != DriverFamily::EgaVga ||
       parsed.Info.Modes.size() <= static_cast<std::size_t>(VgaHiMode))
     return GrInvalidDriver;
-  if (!TheDevice().ClaimMemory(read.Bytes.size())) {
+  if (!GrantMemory(read.Bytes.size())) {
     Reason = "not enough memory for the graphics driver";
     return GrNoLoadMem;
   }
@@ -136,7 +143,7 @@ int16_t StartMode(int16_t& driver, int16_t& mode, std::string_view path) {
   }
   if (const int16_t code = LoadDriver(path); code != GrOk) return code;
   if (!State.HaveWorkBuffer) {
-    if (!TheDevice().ClaimMemory(WorkBufferBytes)) {
+    if (!GrantMemory(WorkBufferBytes)) {
       Reason = "not enough memory for the graphics work buffer";
       return GrNoLoadMem;
     }
@@ -231,8 +238,16 @@ void InitGraph(int16_t& driver, int16_t& mode, std::string_view path) {
   }
 }
 
+void SetDriverBaseDirectory(std::string directory) {
+  BaseDirectory = std::move(directory);
+}
+
 void SetDriverFallbackDirectory(std::string directory) {
   FallbackDirectory = std::move(directory);
+}
+
+void SetGraphicsMemoryCheck(std::function<bool(std::size_t bytes)> check) {
+  MemoryCheck = std::move(check);
 }
 
 int16_t GraphStatus() {
@@ -245,10 +260,7 @@ void RestoreTextMode() {
   if (!TheScreen.Graphics) return;
   if (State.Now == Phase::Showing) State.Now = Phase::Restored;
   TheScreen.Graphics = false;
-  TheScreen.Cells.fill(' ');
-  TheScreen.CursorRow = TheScreen.CursorColumn = 0;
-  MarkScreenChanged();
-  TheDevice().TextCleared();
+  BlankTextScreen();
   TheDevice().ModeChanged(TheScreen.Graphics);
 }
 
@@ -305,14 +317,8 @@ void SetPixel(int16_t x, int16_t y, uint16_t colour) {
 void DrawText(int16_t x, int16_t y, std::string_view text) {
   RequireGraphics();
   if (x < 0 || text.empty()) return;
-  for (std::size_t index = 0; index < text.size(); ++index) {
-    const int left = x + 8 * static_cast<int>(index);
-    if (left >= TheScreen.Width) break;
-    const uint8_t* rows = GlyphRows(static_cast<uint8_t>(text[index]));
-    for (int row = 0; row < 8; ++row)
-      for (int column = 0; column < 8; ++column)
-        if (rows[row] & (0x80 >> column)) Plot(left + column, y + row, State.DrawColour);
-  }
+  ForEachTextPixel(text, x, y, TheScreen.Width,
+                   [](int px, int py) { Plot(px, py, State.DrawColour); });
   TheScreen.Texts.push_back(TextRun{x, y, std::string(text)});
   MarkScreenChanged();
 }

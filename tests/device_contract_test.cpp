@@ -20,7 +20,7 @@
 
 #include "device/device.h"
 #include "device/screen.h"
-#include "device/utf8.h"
+#include "fake_terminal.h"
 #include "picture/font.h"
 #include "picture/text_raster.h"
 #include "runtime/driver_file.h"
@@ -64,69 +64,6 @@ class ScriptedSubject final : public Subject {
 
  private:
   ScriptedDevice* Script;
-};
-
-// Reads what was sent to a terminal into a grid of characters, as a terminal would show it; only
-// the few sequences the device sends are understood.
-class TerminalGrid {
- public:
-  TerminalGrid(int columns, int rows)
-      : Columns(columns), Rows(rows), Cells(static_cast<std::size_t>(columns * rows), U' ') {}
-  void Feed(std::string_view bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-      if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-        std::size_t end = i + 2;
-        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
-        if (end == bytes.size()) return;
-        Sequence(bytes.substr(i + 2, end - i - 2), bytes[end]);
-        i = end + 1;
-        continue;
-      }
-      if (bytes[i] == '\x1b' || bytes[i] == '\x18') {
-        i += bytes[i] == '\x1b' ? 2u : 1u;  // ESC D and the like, CAN
-        continue;
-      }
-      if (bytes[i] == '\r') {
-        Column = 0;
-        ++i;
-        continue;
-      }
-      char32_t c = 0;
-      if (DecodeUtf8(bytes, i, c) && Row < Rows && Column < Columns)
-        Cells[static_cast<std::size_t>(Row * Columns + Column++)] = c;
-    }
-  }
-  char32_t At(int column, int row) const {
-    return Cells[static_cast<std::size_t>(row * Columns + column)];
-  }
-  std::string RowText(int row) const {
-    std::string text;
-    for (int c = 0; c < Columns; ++c) AppendUtf8(At(c, row), text);
-    return text;
-  }
-  const int Columns, Rows;
-
- private:
-  void Sequence(std::string_view parameters, char final) {
-    if (!parameters.empty() && parameters[0] == '?') return;  // modes
-    int first = 0, second = 0, *at = &first;
-    for (char c : parameters) {
-      if (c == ';')
-        at = &second;
-      else if (c >= '0' && c <= '9')
-        *at = *at * 10 + (c - '0');
-    }
-    if (final == 'H') {
-      Row = std::max(first, 1) - 1;
-      Column = std::max(second, 1) - 1;
-    } else if (final == 'C') {
-      Column += std::max(first, 1);
-    } else if (final == 'J' && first == 2) {
-      std::fill(Cells.begin(), Cells.end(), U' ');
-    }
-  }
-  std::vector<char32_t> Cells;
-  int Row = 0, Column = 0;
 };
 
 class TerminalSubject final : public Subject {
@@ -204,7 +141,7 @@ class TerminalSubject final : public Subject {
     return out;
   }
   int Master = -1;
-  TerminalGrid Grid{Columns, Rows};
+  FakeTerminal Grid{Columns, Rows};
 };
 
 // Runs a shell command (bounded by timeout in the command itself); its standard output.

@@ -327,6 +327,33 @@ TEST(ExtendedTest, RoundsToTheNearestDoubleLikeTheHardware) {
         << std::hex << c.Value.Significand << "/" << c.Value.SignExponent;
 }
 
+// The roots from exact integer square roots (floor(sqrt(n * 4^k)), rounded); below zero the
+// invalid operation's NaN.
+TEST(ExtendedTest, SquareRootsAreRoundedOnce) {
+  const struct {
+    Extended Value, Root;
+  } cases[] = {
+      {ExtendedFromInt(2), {0xB504F333F9DE6484, 0x3FFF}},
+      {ExtendedFromInt(3), {0xDDB3D742C265539E, 0x3FFF}},  // rounded up
+      {ExtendedFromInt(5), {0x8F1BBCDCBFA53E0B, 0x4000}},
+      {ExtendedFromInt(10), {0xCA62C1D6D2DA9490, 0x4000}},
+      {ExtendedFromInt(4), {0x8000000000000000, 0x4000}},
+      {ExtendedFromInt(0x7FFFFFFF) * ExtendedFromInt(0x7FFFFFFF), ExtendedFromInt(0x7FFFFFFF)},
+      {{0x8000000000000000, 0x7FFE}, {0xB504F333F9DE6484, 0x5FFE}},  // 2^16383
+      {{0x0000000000000001, 0x0000}, {0xB504F333F9DE6484, 0x1FE0}},  // the smallest denormal
+      {{0, 0x8000}, {0, 0x8000}},                                    // -0 stays -0
+      {{0x8000000000000000, 0x7FFF}, {0x8000000000000000, 0x7FFF}},  // infinity
+  };
+  for (const auto& c : cases) {
+    const Extended got = Sqrt(c.Value);
+    EXPECT_TRUE(SameBits(got, c.Root))
+        << std::hex << c.Value.Significand << "/" << c.Value.SignExponent << ": got "
+        << got.Significand << "/" << got.SignExponent;
+  }
+  EXPECT_TRUE(IsNaN(Sqrt(ExtendedFromInt(-1))));
+  EXPECT_TRUE(IsNaN(Sqrt({0x8000000000000000, 0xFFFF})));  // -infinity
+}
+
 TEST(ExtendedTest, DoublesAndIntegersConvertExactly) {
   const double doubles[] = {0.0,
                             -0.0,
@@ -437,6 +464,7 @@ TEST(ExtendedTest, EveryOperationEqualsTheX87UnitBitForBit) {
     ASSERT_TRUE(SameAsHardware(x * y, a * b)) << FromExtended(a) << " * " << FromExtended(b);
     ASSERT_TRUE(SameAsHardware(x / y, a / b)) << FromExtended(a) << " / " << FromExtended(b);
     ASSERT_TRUE(SameAsHardware(std::rint(x), RoundToInteger(a))) << FromExtended(a);
+    ASSERT_TRUE(SameAsHardware(std::sqrt(x), Sqrt(a))) << "sqrt " << FromExtended(a);
     ASSERT_EQ(x < y, a < b);
     ASSERT_EQ(x == y, a == b);
     const double d = static_cast<double>(x);

@@ -20,12 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The scripted device, also counting what the graphics services ask of it.
+// The scripted device, also counting what the graphics services ask of it, and the answers to
+// their memory claims.
 class CountingDevice : public ScriptedDevice {
  public:
   using ScriptedDevice::ScriptedDevice;
-  bool ClaimMemory(std::size_t bytes) override {
-    bool granted = ScriptedDevice::ClaimMemory(bytes);
+  bool ClaimMemory(std::size_t bytes) {
+    bool granted = !RefuseMemory;
     if (!Answers.empty()) {
       granted = Answers.front();
       Answers.erase(Answers.begin());
@@ -39,6 +40,7 @@ class CountingDevice : public ScriptedDevice {
 
   std::vector<std::size_t> Claims;  // granted claims
   std::vector<bool> Answers;        // the answers to the next claims, in order
+  bool RefuseMemory = false;        // the answer to the others
   bool Adapter = true;
   int ModeChanges = 0, TextClears = 0;
 };
@@ -77,15 +79,19 @@ class GraphTest : public ::testing::Test {
     CaptureProcessOutput(nullptr);
     CaptureDiagnostics(nullptr);
     SetDriverFallbackDirectory("");
+    SetDriverBaseDirectory("");
+    SetGraphicsMemoryCheck(nullptr);
   }
 
-  // A fresh device and fresh services; the driver is found in the build directory unless the
-  // options name another one.
-  CountingDevice& Install(ScriptedOptions options) {
-    if (options.Directory.empty()) options.Directory = MATRIX_PLANE_BUILD_DIR;
+  // A fresh device and fresh services; the driver is found in the build directory unless another
+  // is named.
+  CountingDevice& Install(ScriptedOptions options,
+                          std::string driverDirectory = MATRIX_PLANE_BUILD_DIR) {
     auto owned = std::make_unique<CountingDevice>(options);
     device = owned.get();
     UseDevice(std::move(owned));
+    SetDriverBaseDirectory(std::move(driverDirectory));
+    SetGraphicsMemoryCheck([this](std::size_t bytes) { return device->ClaimMemory(bytes); });
     CapturedOutput().clear();
     CaptureProcessOutput([](std::string_view text) { CapturedOutput().append(text); });
     Diagnostics().clear();
@@ -202,10 +208,8 @@ TEST_F(GraphTest, ResultCodesFollowTheirCauses) {
     TempDir dir;
     c.Prepare(dir);
     ScriptedOptions options;
-    options.Directory = dir.Path.string();
     options.NoAdapter = c.NoAdapter;
-    options.AllocationFails = c.AllocationFails;
-    Install(options);
+    Install(options, dir.Path.string()).RefuseMemory = c.AllocationFails;
     WriteScreen("before");
     const Screen before = TheScreen;
 
@@ -227,7 +231,7 @@ TEST_F(GraphTest, FailuresNameTheirReason) {
     bool Driver;      // a valid driver in the current directory
     bool Corrupt;     // a corrupt one instead
     bool NoAdapter;   // the device shows no graphics
-    bool NoMemory;    // the device refuses memory
+    bool NoMemory;    // memory is refused
     std::string Why;  // "%" stands for the current directory
   };
   const Case cases[] = {
@@ -247,10 +251,8 @@ TEST_F(GraphTest, FailuresNameTheirReason) {
     if (c.Driver) dir.WriteDriver("EGAVGA.BGI");
     if (c.Corrupt) dir.Write("EGAVGA.BGI", {1, 2, 3});
     ScriptedOptions options;
-    options.Directory = dir.Path.string();
     options.NoAdapter = c.NoAdapter;
-    options.AllocationFails = c.NoMemory;
-    Install(options);
+    Install(options, dir.Path.string()).RefuseMemory = c.NoMemory;
     std::string why = c.Why;
     for (std::size_t at; (at = why.find('%')) != std::string::npos;)
       why.replace(at, 1, dir.Path.string());
@@ -268,14 +270,12 @@ TEST_F(GraphTest, AnUnreadableDriverIsInvalid) {
   TempDir dir;
   dir.WriteDriver("EGAVGA.BGI");
   fs::permissions(dir.Path / "EGAVGA.BGI", fs::perms::none);
-  ScriptedOptions options;
-  options.Directory = dir.Path.string();
-  Install(options);
+  Install({}, dir.Path.string());
   EXPECT_EQ(Init("."), GrInvalidDriver);
 }
 
 // Where the driver is looked for: path plus name first, then the bare name, both relative to the
-// device's current directory.
+// base directory the test sets.
 TEST_F(GraphTest, PathHandling) {
   struct Case {
     const char* What;
@@ -302,9 +302,7 @@ TEST_F(GraphTest, PathHandling) {
     TempDir dir;
     for (const std::string& name : c.Drivers) dir.WriteDriver(name);
     for (const std::string& name : c.Corrupt) dir.Write(name, {1, 2, 3});
-    ScriptedOptions options;
-    options.Directory = dir.Path.string();
-    Install(options);
+    Install({}, dir.Path.string());
     EXPECT_EQ(Init(c.Path), c.Code);
   }
 }
@@ -336,9 +334,7 @@ TEST_F(GraphTest, TheInstalledDriverDirectoryComesLast) {
     fs::create_directories(dir.Path / "cur");
     for (const std::string& name : c.Drivers) dir.WriteDriver(name);
     for (const std::string& name : c.Corrupt) dir.Write(name, {1, 2, 3});
-    ScriptedOptions options;
-    options.Directory = (dir.Path / "cur").string();
-    Install(options);
+    Install({}, (dir.Path / "cur").string());
     SetDriverFallbackDirectory(c.Fallback ? (dir.Path / "inst").string() : "");
     EXPECT_EQ(Init("drv"), c.Code);
   }
@@ -347,20 +343,15 @@ TEST_F(GraphTest, TheInstalledDriverDirectoryComesLast) {
 TEST_F(GraphTest, AnAbsolutePathIsNotTakenRelativeToTheCurrentDirectory) {
   TempDir current, elsewhere;
   elsewhere.WriteDriver("EGAVGA.BGI");
-  ScriptedOptions options;
-  options.Directory = current.Path.string();
-  Install(options);
+  Install({}, current.Path.string());
   EXPECT_EQ(Init(elsewhere.Path.string()), GrOk);
 }
 
-TEST_F(GraphTest, WithoutADeviceDirectoryTheProcessDirectoryCounts) {
+TEST_F(GraphTest, WithoutABaseDirectoryTheProcessDirectoryCounts) {
   TempDir dir;
   dir.WriteDriver("EGAVGA.BGI");
   const fs::path previous = fs::current_path();
-  auto owned = std::make_unique<CountingDevice>(ScriptedOptions{});  // Directory ""
-  UseDevice(std::move(owned));
-  StartConsole();
-  StartGraphics();
+  Install({}, "");
   fs::current_path(dir.Path);
   const int16_t code = Init(".");
   fs::current_path(previous);
@@ -370,9 +361,7 @@ TEST_F(GraphTest, WithoutADeviceDirectoryTheProcessDirectoryCounts) {
 TEST_F(GraphTest, LaterCallsReuseTheDriverAndTheWorkBuffer) {
   TempDir dir;
   dir.WriteDriver("EGAVGA.BGI");
-  ScriptedOptions options;
-  options.Directory = dir.Path.string();
-  Install(options);
+  Install({}, dir.Path.string());
   const std::size_t driverBytes = BuildDriverFile(VgaDriverInfo()).size();
 
   ASSERT_EQ(Init("."), GrOk);

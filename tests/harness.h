@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program.h"
@@ -11,6 +12,7 @@
 #include "device/screen.h"
 #include "process/output.h"
 #include "runtime/console.h"
+#include "runtime/graph.h"
 #include "runtime/the_screen.h"
 #include "scripted/scripted.h"
 
@@ -23,10 +25,12 @@ inline std::string& CapturedOutput() {
   return text;
 }
 
-// Installs a fresh scripted device (finding the driver in the build directory unless the options
-// say otherwise) and captures the process output.
-inline ScriptedDevice& InstallScriptedDevice(ScriptedOptions options = {}) {
-  if (options.Directory.empty()) options.Directory = MATRIX_PLANE_BUILD_DIR;
+// Installs a fresh scripted device, with the driver looked for in driverDirectory and memory
+// always granted, and captures the process output.
+inline ScriptedDevice& InstallScriptedDevice(ScriptedOptions options = {},
+                                             std::string driverDirectory = MATRIX_PLANE_BUILD_DIR) {
+  SetDriverBaseDirectory(std::move(driverDirectory));
+  SetGraphicsMemoryCheck(nullptr);
   auto device = std::make_unique<ScriptedDevice>(options);
   ScriptedDevice& ref = *device;
   UseDevice(std::move(device));
@@ -54,8 +58,9 @@ struct ProgramRun {
 };
 
 inline ProgramRun RunProgramWith(const std::function<void(ScriptedDevice&)>& script,
-                                 ScriptedOptions options = {}) {
-  ScriptedDevice& device = InstallScriptedDevice(options);
+                                 ScriptedOptions options = {},
+                                 std::string driverDirectory = MATRIX_PLANE_BUILD_DIR) {
+  ScriptedDevice& device = InstallScriptedDevice(options, std::move(driverDirectory));
   script(device);
   ProgramRun run;
   device.OnGraphicsWait = [&](const Screen& screen) { run.Displays.push_back(screen); };

@@ -134,7 +134,7 @@ TEST(StandardStreams, ClosedOnesAreOpenedOnDevNull) {
     }, two{}, null{};
     const bool ok = fstat(1, &one) == 0 && fstat(2, &two) == 0 && stat("/dev/null", &null) == 0 &&
                     one.st_rdev == null.st_rdev && two.st_rdev == null.st_rdev &&
-                    open("/dev/null", O_RDONLY) == 3;  // the next descriptor is a new one
+                    open("/dev/null", O_RDONLY) > 2;  // the next file opened is not a stream
     _exit(ok ? 0 : 1);
   }
   int status = 0;

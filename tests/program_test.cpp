@@ -122,15 +122,29 @@ TEST(ProgramTest, AMalformedTokenEndsWithRuntimeError106AtItsReadStatement) {
 
 // No adapter, no driver file, or no memory for it: the message, then the next prompt.
 TEST(ProgramTest, WithoutGraphicsTheNextPromptFollowsTheMessage) {
-  ScriptedOptions noAdapter;
-  noAdapter.NoAdapter = true;
-  ScriptedOptions missing;
-  missing.Directory = "/nonexistent/matrix-plane";
-  ScriptedOptions shortOfMemory;
-  shortOfMemory.AllocationFails = true;
-  for (const ScriptedOptions& options : {noAdapter, missing, shortOfMemory}) {
-    ProgramRun run =
-        RunProgramWith([](ScriptedDevice& d) { d.AddText("1 0 0 1\r0 0 0 0\r"); }, options);
+  struct Case {
+    const char* What;
+    bool NoAdapter;
+    std::string DriverDirectory;
+    bool NoMemory;
+  };
+  const Case cases[] = {
+      {"no adapter", true, MATRIX_PLANE_BUILD_DIR, false},
+      {"no driver file", false, "/nonexistent/matrix-plane", false},
+      {"no memory", false, MATRIX_PLANE_BUILD_DIR, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    ScriptedOptions options;
+    options.NoAdapter = c.NoAdapter;
+    ProgramRun run = RunProgramWith(
+        [&](ScriptedDevice& d) {
+          d.AddText("1 0 0 1\r0 0 0 0\r");
+          // After the fresh settings the harness gives every run.
+          if (c.NoMemory) SetGraphicsMemoryCheck([](std::size_t) { return false; });
+        },
+        options, c.DriverDirectory);
+    SetGraphicsMemoryCheck(nullptr);
     EXPECT_EQ(run.Status, 0);
     EXPECT_TRUE(run.Displays.empty());
     EXPECT_EQ(ScreenRow(1) + ScreenRow(2),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -113,6 +114,11 @@ std::vector<uint8_t> Picture(std::initializer_list<std::array<int, 3>> set) {
   return pixels;
 }
 
+// As x, y, width, height.
+std::array<int, 4> Box(const PixelRect& r) {
+  return {r.X, r.Y, r.W, r.H};
+}
+
 TEST(Recording, KeepsChangedBoxesThatGiveBackEachPicture) {
   std::array<Rgb, 16> palette{};
   palette[15] = {255, 255, 255};
@@ -134,17 +140,17 @@ TEST(Recording, KeepsChangedBoxesThatGiveBackEachPicture) {
   for (std::size_t i = 0; i < 3; ++i) {
     const PictureChange& change = recording.Changes[i];
     EXPECT_EQ(change.AtMs, times[i]);
-    EXPECT_EQ((std::array<int, 4>{change.X, change.Y, change.Width, change.Height}), boxes[i]);
-    std::array<int, 4> box{};
+    EXPECT_EQ(Box(change.Area), boxes[i]);
+    PixelRect box;
     ASSERT_TRUE(ApplyChanges(recording, i, i + 1, canvas, box));
-    EXPECT_EQ(box, boxes[i]);
+    EXPECT_EQ(Box(box), boxes[i]);
     EXPECT_EQ(canvas, pictures[pictureOf[i]]) << "after change " << i;
   }
   // Several changes at once: their boxes joined.
-  std::array<int, 4> box{};
+  PixelRect box;
   canvas.clear();
   ASSERT_TRUE(ApplyChanges(recording, 1, 3, canvas, box));
-  EXPECT_EQ(box, (std::array<int, 4>{1, 2, 6, 3}));
+  EXPECT_EQ(Box(box), (std::array<int, 4>{1, 2, 6, 3}));
 }
 
 TEST(Recording, StartsAgainOnANewPaletteOrSizeAndEndsWithTheTextScreen) {
@@ -167,7 +173,7 @@ TEST(Recording, StartsAgainOnANewPaletteOrSizeAndEndsWithTheTextScreen) {
   text.Graphics = false;
   RecordPresent(recording, 40, text);
   EXPECT_TRUE(recording.Changes.empty());
-  EXPECT_TRUE(recording.Shown.empty());
+  EXPECT_TRUE(recording.Picture.empty());
 }
 
 }  // namespace

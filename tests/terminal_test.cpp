@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "device/screen.h"
+#include "fake_terminal.h"
 #include "picture/font.h"
 #include "runtime/the_screen.h"
-#include "terminal/terminal_render.h"
+#include "terminal/braille_frame.h"
+#include "terminal/key_decoder.h"
+#include "terminal/text_output.h"
 #include "visual/visual.h"
 #include "visual_fixture.h"
 
@@ -306,15 +309,9 @@ TEST(TerminalFrame, PixelsLandOnTheirBrailleDots) {
 
 // A text run as the graphics services draw it: its glyphs' pixels, and the run.
 void DrawRun(Screen& screen, int x, int y, const std::string& text, uint8_t colour = 15) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const uint8_t* rows = GlyphRows(static_cast<uint8_t>(text[i]));
-    for (int row = 0; row < 8; ++row)
-      for (int column = 0; column < 8; ++column) {
-        const int px = x + 8 * static_cast<int>(i) + column, py = y + row;
-        if ((rows[row] & (0x80 >> column)) && px < screen.Width && py >= 0 && py < screen.Height)
-          Set(screen, px, py, colour);
-      }
-  }
+  ForEachTextPixel(text, x, y, screen.Width, [&](int px, int py) {
+    if (px < screen.Width && py >= 0 && py < screen.Height) Set(screen, px, py, colour);
+  });
   screen.Texts.push_back({x, y, text});
 }
 
@@ -376,67 +373,16 @@ TEST(TerminalFrame, LabelsCoverOnlyTheirOwnCells) {
   }
 }
 
-// A tiny terminal that understands what the frame sends: clear, cursor position, cursor forward,
-// characters (no autowrap).
-class FakeTerminal {
- public:
-  FakeTerminal(int columns, int rows)
-      : Columns(columns), Cells(static_cast<std::size_t>(columns * rows), U'#') {}
-  void Apply(const std::string& bytes) {
-    for (std::size_t i = 0; i < bytes.size();) {
-      if (bytes[i] == '\x1b') {
-        ASSERT_EQ(bytes[i + 1], '[');
-        std::size_t j = i + 2;
-        std::vector<int> params{0};
-        while (bytes[j] == ';' || (bytes[j] >= '0' && bytes[j] <= '9')) {
-          if (bytes[j] == ';')
-            params.push_back(0);
-          else
-            params.back() = params.back() * 10 + (bytes[j] - '0');
-          ++j;
-        }
-        switch (bytes[j]) {
-          case 'H':
-            Row = std::max(params[0], 1) - 1;
-            Column = params.size() > 1 ? std::max(params[1], 1) - 1 : 0;
-            break;
-          case 'C':
-            Column = std::min(Column + std::max(params[0], 1), Columns - 1);
-            break;
-          case 'J':
-            std::fill(Cells.begin(), Cells.end(), U' ');
-            break;
-          default:
-            FAIL() << "unexpected sequence " << bytes.substr(i, j - i + 1);
-        }
-        i = j + 1;
-        continue;
-      }
-      auto lead = static_cast<uint8_t>(bytes[i]);
-      ASSERT_GE(lead, 32);
-      char32_t c = lead;
-      std::size_t length = 1;
-      if (lead >= 0xe0) {
-        c = lead & 0x0f;
-        length = 3;
-      } else if (lead >= 0xc0) {
-        c = lead & 0x1f;
-        length = 2;
-      }
-      for (std::size_t k = 1; k < length; ++k) c = c << 6 | (bytes[i + k] & 0x3f);
-      i += length;
-      Cells[static_cast<std::size_t>(Row * Columns + Column)] = c;
-      if (Column < Columns - 1) ++Column;
-    }
-  }
-  int Columns, Row = 0, Column = 0;
-  std::vector<char32_t> Cells;
-};
+// What the terminal shows after bytes, which hold nothing it does not know.
+void Apply(FakeTerminal& terminal, const std::string& bytes) {
+  terminal.Feed(bytes);
+  ASSERT_EQ(terminal.Unexpected(), "");
+}
 
 TEST(TerminalFrame, OnlyChangedCellsAreSentAndTheTerminalEndsUpRight) {
   BrailleFrame frame;
   frame.Reset(FitFrame(100, 40));
-  FakeTerminal terminal(100, 40);
+  FakeTerminal terminal(100, 40, U'#');
   Screen screen = BlankFrame(640, 480);
   for (int x = 0; x < 640; ++x) Set(screen, x, 239);
   screen.Texts.push_back({30, 429, "1.0"});
@@ -445,8 +391,8 @@ TEST(TerminalFrame, OnlyChangedCellsAreSentAndTheTerminalEndsUpRight) {
   frame.Render(screen);
   frame.AppendChanges(sent);
   EXPECT_EQ(sent.rfind("\x1b[H\x1b[2J", 0), 0u) << "a fresh screen is painted whole";
-  terminal.Apply(sent);
-  ASSERT_TRUE(std::equal(frame.Cells.begin(), frame.Cells.end(), terminal.Cells.begin()));
+  Apply(terminal, sent);
+  ASSERT_TRUE(std::equal(frame.Cells.begin(), frame.Cells.end(), terminal.Cells().begin()));
 
   sent.clear();
   frame.Render(screen);
@@ -459,7 +405,7 @@ TEST(TerminalFrame, OnlyChangedCellsAreSentAndTheTerminalEndsUpRight) {
   sent.clear();
   frame.AppendChanges(sent);
   EXPECT_EQ(sent, "\x1b[9;63H\xe2\xa2\x80");
-  terminal.Apply(sent);
+  Apply(terminal, sent);
 
   // Many random frames, each sent as changes only: the terminal always matches.
   std::mt19937 random(11);
@@ -471,8 +417,8 @@ TEST(TerminalFrame, OnlyChangedCellsAreSentAndTheTerminalEndsUpRight) {
     sent.clear();
     frame.AppendChanges(sent);
     EXPECT_LE(sent.size(), 6u * 12u);
-    terminal.Apply(sent);
-    ASSERT_TRUE(std::equal(frame.Cells.begin(), frame.Cells.end(), terminal.Cells.begin()))
+    Apply(terminal, sent);
+    ASSERT_TRUE(std::equal(frame.Cells.begin(), frame.Cells.end(), terminal.Cells().begin()))
         << "step " << step;
   }
 

@@ -19,10 +19,6 @@ int16_t Saturate(Extended value) {
   return static_cast<int16_t>(ExtendedToInt(value));
 }
 
-bool OnScreen(Extended value, Extended max) {
-  return value >= Extended{} && value <= max;
-}
-
 Extended ScreenX(Extended x, Extended maxX) {
   return RoundToInteger((x + Shift) * maxX / Span);
 }
@@ -51,11 +47,6 @@ int16_t WorldToScreenY(double y) {
 }
 
 void PlotWorldPoint(double x, double y) {
-  const Extended maxX = ExtendedFromInt(ScreenMaxX()), maxY = ExtendedFromInt(ScreenMaxY());
-  const Extended sx = ScreenX(ExtendedFromDouble(x), maxX);
-  const Extended sy = ScreenY(ExtendedFromDouble(y), maxY);
-  const uint16_t colour = MaxColour();
-  if (OnScreen(sx, maxX) && OnScreen(sy, maxY))
-    SetPixel(static_cast<int16_t>(ExtendedToInt(sx)), static_cast<int16_t>(ExtendedToInt(sy)),
-             colour);
+  const int16_t sx = WorldToScreenX(x), sy = WorldToScreenY(y);
+  SetPixel(sx, sy, MaxColour());
 }

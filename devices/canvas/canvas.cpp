@@ -28,6 +28,7 @@
 #include "device/keys.h"
 #include "device/palette.h"
 #include "device/screen.h"
+#include "device/screen_text.h"
 #include "device/utf8.h"
 #include "picture/changed_rects.h"
 #include "picture/picture_name.h"
@@ -254,13 +255,7 @@ void CanvasDevice::Mirror(const Screen& screen) {
     for (const TextRun& run : screen.Texts) text += "\n" + run.Text;
   } else {
     for (int row = 0; row < TextRows; ++row) {
-      std::string line;
-      for (int column = 0; column < TextColumns; ++column) {
-        const uint8_t code = screen.Cells[static_cast<std::size_t>(row * TextColumns + column)];
-        AppendUtf8(code < 32 || code == 127 ? uint32_t{' '} : code, line);
-      }
-      line.erase(line.find_last_not_of(' ') + 1);
-      text += line;
+      text += TextRowUtf8(screen, row, ' ');
       if (row + 1 < TextRows) text += '\n';
     }
   }

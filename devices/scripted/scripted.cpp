@@ -34,11 +34,6 @@ int32_t ScriptedDevice::LocalTimeOfDay() {
   return static_cast<int32_t>(t);
 }
 
-bool ScriptedDevice::ClaimMemory(std::size_t bytes) {
-  (void)bytes;
-  return !Options.AllocationFails;
-}
-
 void ScriptedDevice::Present(const Screen& screen) {
   Presented = &screen;
   if (OnPresent) OnPresent(screen);

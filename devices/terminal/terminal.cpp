@@ -24,7 +24,9 @@
 #include "device/device.h"
 #include "device/screen.h"
 #include "process/signals.h"
-#include "terminal/terminal_render.h"
+#include "terminal/braille_frame.h"
+#include "terminal/key_decoder.h"
+#include "terminal/text_output.h"
 
 namespace {
 
@@ -240,8 +242,7 @@ class TerminalDevice final : public Device {
   uint8_t PreviousCode = '\n';  // the last text code sent; the terminal starts on a fresh line
   std::string HeldText;         // text written while graphics showed, for after the restore
   int Columns = 80, Rows = 24, CellWidth = 0, CellHeight = 0;
-  const Screen* Shown =
-      nullptr;  // the screen last presented, for a redraw after a resize or a stop
+  const Screen* LastPresented = nullptr;  // for a redraw after a resize or a stop
   BrailleFrame Frame;
   KeyDecoder Decoder;
   int64_t EscapeDeadline = 0;
@@ -298,15 +299,15 @@ void TerminalDevice::Resume(bool redraw) {
       AlternateActive = 1;
       Send("\x1b[?1049h\x1b[?25l\x1b[?7l");
     }
-    if (Shown != nullptr) Draw(*Shown);
+    if (LastPresented != nullptr) Draw(*LastPresented);
   } else if (redraw) {
     RedrawTextLine();
   }
 }
 
 void TerminalDevice::RedrawTextLine() {
-  if (Shown == nullptr) return;
-  const Screen& screen = *Shown;
+  if (LastPresented == nullptr) return;
+  const Screen& screen = *LastPresented;
   const uint8_t* row = screen.Cells.data() + screen.CursorRow * TextColumns;
   int end = TextColumns;
   while (end > screen.CursorColumn && row[end - 1] == ' ') --end;
@@ -377,7 +378,7 @@ void TerminalDevice::Draw(const Screen& screen) {
 }
 
 void TerminalDevice::Present(const Screen& screen) {
-  Shown = &screen;
+  LastPresented = &screen;
   Resume(true);
   if (ResizePending) {
     ResizePending = 0;
@@ -396,7 +397,8 @@ void TerminalDevice::TakeSignals(InputSink& sink, bool& delivered) {
   if (ResizePending) {
     ResizePending = 0;
     ReadSize();
-    if (InGraphics && Shown != nullptr) Draw(*Shown);  // the whole frame at the new size
+    // The whole frame at the new size.
+    if (InGraphics && LastPresented != nullptr) Draw(*LastPresented);
   }
   if (TtyGone) {
     // The terminal hung up: nobody can type any more, so end as Ctrl-Break would.
@@ -461,20 +463,23 @@ void TerminalDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
   }
 }
 
-}  // namespace
-
-std::unique_ptr<Device> OpenTerminalDevice(int fd) {
-  if (fd < 0) return nullptr;
-  termios modes{};
+// Takes fd as the device's terminal, with the self-pipe for the signals; modes receives the
+// terminal's modes as the user had them. On failure fd is closed.
+bool TakeTerminal(int fd, termios& modes) {
   int pipeFds[2];
   if (tcgetattr(fd, &modes) != 0 || pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) {
     close(fd);
-    return nullptr;
+    return false;
   }
   TtyFd = fd;
   WakeRead = pipeFds[0];
   WakeWrite = pipeFds[1];
+  return true;
+}
 
+// Whether the terminal can show the braille frame (escapes and a UTF-8 locale); sets
+// PlainTerminal, and NoGraphicsWhy when it cannot.
+bool CanShowGraphics() {
   const char* term = std::getenv("TERM");
   PlainTerminal = term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0;
   std::string codeset;
@@ -485,18 +490,13 @@ std::unique_ptr<Device> OpenTerminalDevice(int fd) {
   else if (!graphics)
     NoGraphicsWhy = "the terminal shows no graphics without a UTF-8 locale (the character set is " +
                     codeset + "; LANG=C.UTF-8 would do)";
+  return graphics;
+}
 
-  // Saved once: a second device in the same run must not take the raw modes for the original.
-  static bool saved = false;
-  if (!saved) {
-    SavedModes = modes;
-    saved = true;
-    std::atexit(RestoreAtExit);
-  }
-  // Raw input: no echo, no line discipline, no signals from keys (Ctrl-C arrives as code 3),
-  // no flow control (Ctrl-S is a line-editing key). Output processing stays as the user had it.
-  termios& raw = RawModes;
-  raw = SavedModes;
+// Raw input: no echo, no line discipline, no signals from keys (Ctrl-C arrives as code 3), no
+// flow control (Ctrl-S is a line-editing key). Output processing stays as the user had it.
+termios RawFrom(const termios& modes) {
+  termios raw = modes;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                         IXON | IXOFF);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
@@ -504,7 +504,12 @@ std::unique_ptr<Device> OpenTerminalDevice(int fd) {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  return raw;
+}
 
+// The handlers of every signal the program handles, none cutting into another; and the key that
+// stops the program, where the terminal's own would have stopped it (Ctrl-Z).
+void InstallHandlers() {
   BreakPending = 0;
   ResizePending = 0;
   ContinuePending = 0;
@@ -514,12 +519,28 @@ std::unique_ptr<Device> OpenTerminalDevice(int fd) {
   bool stopsHandled = false;
   for (const HandledSignal& entry : HandledSignals())
     if (Install(entry) && entry.Number == SIGTSTP) stopsHandled = true;
-  // Ctrl-Z stops the program only where the terminal's own would have.
   SuspendCode = -1;
   if (stopsHandled && (SavedModes.c_lflag & ISIG) && SavedModes.c_cc[VSUSP] != _POSIX_VDISABLE)
     SuspendCode = SavedModes.c_cc[VSUSP];
+}
 
+}  // namespace
+
+std::unique_ptr<Device> OpenTerminalDevice(int fd) {
+  if (fd < 0) return nullptr;
+  termios modes{};
+  if (!TakeTerminal(fd, modes)) return nullptr;
+  const bool graphics = CanShowGraphics();
+  // Saved once: a second device in the same run must not take the raw modes for the original.
+  static bool saved = false;
+  if (!saved) {
+    SavedModes = modes;
+    saved = true;
+    std::atexit(RestoreAtExit);
+  }
+  RawModes = RawFrom(SavedModes);
+  InstallHandlers();
   RawActive = 1;
-  tcsetattr(fd, TCSADRAIN, &raw);
+  tcsetattr(fd, TCSADRAIN, &RawModes);
   return std::make_unique<TerminalDevice>(graphics);
 }

@@ -1,8 +1,10 @@
 #include "window/window_render.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "device/keys.h"
+#include "picture/scaling.h"
 
 namespace {
 
@@ -80,20 +82,6 @@ int CeilDiv(int a, int b) {
   return (a + b - 1) / b;
 }
 
-void MapAxis(int dest, int source, int num, int den, std::vector<int>& first,
-             std::vector<int>& count) {
-  first.resize(static_cast<std::size_t>(dest));
-  count.resize(static_cast<std::size_t>(dest));
-  for (int d = 0; d < dest; ++d) {
-    const auto at = static_cast<std::size_t>(d);
-    first[at] = std::min(static_cast<int>(int64_t{d} * den / num), source - 1);
-    // Shrunk, the last destination pixel also stands for what rounding leaves after it.
-    const int next =
-        d + 1 == dest && num < den ? source : static_cast<int>(int64_t{d + 1} * den / num);
-    count[at] = std::clamp(next - first[at], 1, source - first[at]);
-  }
-}
-
 }  // namespace
 
 WindowKeyResult MapWindowKey(const WindowKeyPress& press) {
@@ -145,8 +133,12 @@ WindowLayout FitWindow(int surfaceWidth, int surfaceHeight, int frameWidth, int 
   fit.DestHeight = std::min(frameHeight * fit.Num / fit.Den, surfaceHeight);
   fit.OriginX = (surfaceWidth - fit.DestWidth) / 2;
   fit.OriginY = (surfaceHeight - fit.DestHeight) / 2;
-  MapAxis(fit.DestWidth, frameWidth, fit.Num, fit.Den, fit.ColumnFirst, fit.ColumnCount);
-  MapAxis(fit.DestHeight, frameHeight, fit.Num, fit.Den, fit.RowFirst, fit.RowCount);
+  ScaledAxis columns = MapScaledAxis(fit.DestWidth, frameWidth, fit.Num, fit.Den);
+  ScaledAxis rows = MapScaledAxis(fit.DestHeight, frameHeight, fit.Num, fit.Den);
+  fit.ColumnFirst = std::move(columns.First);
+  fit.ColumnCount = std::move(columns.Count);
+  fit.RowFirst = std::move(rows.First);
+  fit.RowCount = std::move(rows.Count);
   return fit;
 }
 
@@ -178,15 +170,9 @@ void ScaleRow(const uint8_t* frame, int frameWidth, const WindowLayout& layout, 
     return;
   }
   const int* count = layout.ColumnCount.data();
-  for (int x = left; x < right; ++x) {
-    uint8_t best = 0;
-    for (int r = 0; r < rowCount; ++r) {
-      const uint8_t* at =
-          in + static_cast<std::size_t>(r) * static_cast<std::size_t>(frameWidth) + first[x];
-      for (int c = 0; c < count[x]; ++c) best = std::max<uint8_t>(best, at[c] & 15);
-    }
-    *out++ = best;
-  }
+  for (int x = left; x < right; ++x)
+    *out++ =
+        BrightestIndex(in + first[x], static_cast<std::size_t>(frameWidth), count[x], rowCount);
 }
 
 void FindChangedRects(const uint8_t* source, uint8_t* shown, int width, int height,

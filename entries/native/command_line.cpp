@@ -2,38 +2,73 @@
 
 #include <string_view>
 
+#include "process/printable.h"
+
 // Set by the build, from the project's version.
 #ifndef MATRIX_PLANE_VERSION
 #error "MATRIX_PLANE_VERSION must be set"
 #endif
 
 namespace {
+
 constexpr std::string_view Synopsis =
-    "Usage: matrix-plane [--window | --terminal]\n"
+    "Usage: matrix-plane [--window | --terminal] [--matrix \"A B C D\"]...\n"
     "       matrix-plane --help | --version\n";
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
+
+// The words of argument, split at blanks.
+std::vector<std::string> Words(std::string_view argument) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < argument.size();) {
+    if (IsBlank(argument[at])) {
+      ++at;
+      continue;
+    }
+    const std::size_t start = at;
+    while (at < argument.size() && !IsBlank(argument[at])) ++at;
+    words.emplace_back(argument.substr(start, at - start));
+  }
+  return words;
+}
+
+CommandLine Wrong(std::string problem) {
+  CommandLine line;
+  line.Action = CommandAction::Usage;
+  line.Problem = std::move(problem);
+  return line;
+}
+
+}  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv) {
   CommandLine line;
-  if (argc <= 1) return line;
-  // One option at most: none of them combine.
-  if (argc > 2) {
-    line.Action = CommandAction::Usage;
-    line.Problem = "too many arguments";
-    return line;
-  }
-  const std::string_view option = argv[1];
-  if (option == "--help") {
-    line.Action = CommandAction::Help;
-  } else if (option == "--version") {
-    line.Action = CommandAction::Version;
-  } else if (option == "--window") {
-    line.Device = DeviceChoice::Window;
-  } else if (option == "--terminal") {
-    line.Device = DeviceChoice::Terminal;
-  } else {
-    line.Action = CommandAction::Usage;
-    line.Problem = "unknown argument '" + std::string(option) + "'";
+  bool deviceChosen = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--help" || option == "--version") {
+      // They print a text and run nothing: nothing else goes with them.
+      if (argc > 2) return Wrong("too many arguments");
+      line.Action = option == "--help" ? CommandAction::Help : CommandAction::Version;
+    } else if (option == "--window" || option == "--terminal") {
+      if (deviceChosen) return Wrong("--window and --terminal exclude each other");
+      deviceChosen = true;
+      line.Device = option == "--window" ? DeviceChoice::Window : DeviceChoice::Terminal;
+    } else if (option == "--matrix") {
+      if (i + 1 == argc) return Wrong("--matrix needs the four entries, \"A B C D\"");
+      const std::string_view argument = argv[++i];
+      const std::vector<std::string> words = Words(argument);
+      if (words.size() != 4)
+        return Wrong("--matrix takes the four entries in one argument, \"A B C D\", not '" +
+                     Printable(argument) + "'");
+      // Typed as a person types them: each row on its own line. A malformed entry is typed as it
+      // is, and the program reports it as it would have when typed.
+      line.Matrices.push_back(words[0] + " " + words[1] + "\r" + words[2] + " " + words[3] + "\r");
+    } else {
+      return Wrong("unknown argument '" + Printable(option) + "'");
+    }
   }
   return line;
 }
@@ -49,8 +84,9 @@ std::string HelpText() {
          "\n"
          "  --window    only in a window (status 1 when none can be opened)\n"
          "  --terminal  only in this terminal, even when a display is reachable\n"
-         "  --help      this text\n"
-         "  --version   the program's version\n"
+         "  --matrix \"A B C D\"  typed at the first prompt as if by hand (A B, then C D);\n"
+         "              each further one at the next prompt, after the display before it\n"
+         "  --help, --version  this text, or the program's version\n"
          "\n"
          "Keys: Backspace or Ctrl-S erases a character, Esc or Ctrl-A the line, Ctrl-D\n"
          "and Ctrl-F copy a character or the rest of the previous line. During a display\n"

@@ -1,6 +1,7 @@
 // The program on Linux: in a window when a graphical display is reachable, else in the terminal it
-// was started from. The command line can ask for one of them.
+// was started from. The command line can ask for one of them, and give matrices to type.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include "process/install_paths.h"
 #include "process/output.h"
 #include "process/signals.h"
+#include "process/standard_streams.h"
+#include "runtime/console.h"
 #include "runtime/graph.h"
 #include "terminal/terminal.h"
 #include "window/window.h"
@@ -25,11 +28,16 @@ namespace {
 std::unique_ptr<Device> OpenStartingTerminal(std::string& why) {
   const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
   if (tty < 0) {
-    why = std::strerror(errno);
+    if (errno != ENXIO)
+      why = std::string("cannot open /dev/tty: ") + std::strerror(errno);
+    else if (isatty(STDIN_FILENO))
+      why = "there is no controlling terminal";
+    else
+      why = "standard input is not a terminal, and there is no controlling terminal";
     return nullptr;
   }
   std::unique_ptr<Device> device = OpenTerminalDevice(tty);
-  if (!device) why = "/dev/tty is not one";
+  if (!device) why = "/dev/tty is not a terminal";
   return device;
 }
 
@@ -59,17 +67,24 @@ bool ChooseDevice(DeviceChoice choice) {
   return false;
 }
 
+// The text of --help or --version on standard output; a failure to write it is the status.
+int PrintText(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  return CloseStandardOutput("matrix-plane") ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before anything opens a file or a connection, which would otherwise take a closed stream's
+  // number.
+  OpenClosedStandardStreams();
   const CommandLine line = ParseCommandLine(argc, argv);
   switch (line.Action) {
     case CommandAction::Help:
-      std::fputs(HelpText().c_str(), stdout);
-      return 0;
+      return PrintText(HelpText());
     case CommandAction::Version:
-      std::fputs(VersionText().c_str(), stdout);
-      return 0;
+      return PrintText(VersionText());
     case CommandAction::Usage:
       std::fputs(UsageText(line.Problem).c_str(), stderr);
       return 2;
@@ -79,6 +94,7 @@ int main(int argc, char** argv) {
   if (!ChooseDevice(line.Device)) return 1;
   // Installed, the driver file is not in the folder the program is started from.
   SetDriverFallbackDirectory(InstalledDataDirectory());
+  TypeAtLineStarts(line.Matrices);
   int status = RunProgram();
   HoldSignalsUntilExit();  // the status stays as decided, however many signals still come
   CloseDevice();           // gives a terminal back as it was

@@ -12,21 +12,30 @@ trap 'rm -rf "$WORK"' EXIT
 failures=0
 
 # Each row: ENV | ARGUMENTS | STATUS | STDOUT (grep -E, "" for empty) | STDERR (grep -E, "" for empty)
-# ARGUMENTS are split at blanks; '' stands for one empty argument.
+# ARGUMENTS are split at blanks; '' stands for one empty argument, and _ for a blank inside one.
 ROWS=(
-  "|--help|0|^Usage: matrix-plane \[--window . --terminal\]$|"
+  "|--help|0|^Usage: matrix-plane \[--window . --terminal\] \[--matrix \"A B C D\"\]\.\.\.$|"
   "|--version|0|^matrix-plane $VERSION$|"
   "|--bogus|2||^matrix-plane: unknown argument '--bogus'$"
   "|-h|2||^Usage: matrix-plane"
   "|''|2||unknown argument ''"
   "|--HELP|2||unknown argument '--HELP'"
   "|--help --version|2||^matrix-plane: too many arguments$"
-  "|--window --terminal|2||too many arguments"
+  "|--matrix 1_2_3_4 --help|2||^matrix-plane: too many arguments$"
+  "|--window --terminal|2||^matrix-plane: --window and --terminal exclude each other$"
+  "|--terminal --terminal|2||exclude each other"
+  "|--matrix|2||^matrix-plane: --matrix needs the four entries"
+  "|--matrix 1_2_3|2||^matrix-plane: --matrix takes the four entries in one argument, \"A B C D\", not '1 2 3'$"
+  "|--matrix 1_2_3_4 --matrix 1_2_3_4_5|2||not '1 2 3 4 5'$"
+  "|--matrix ''|2||not ''$"
+  # A malformed entry is typed as it is, and is the program's to report: the command line is right.
+  "|--matrix 1_x_2_3 --matrix 0_0_0_0|1||needs a graphical display or a terminal"
   "||1||needs a graphical display or a terminal"
   "|--window|1||^matrix-plane: cannot open a window: no display is named"
-  "|--terminal|1||^matrix-plane: cannot run in a terminal: "
+  "|--terminal|1||^matrix-plane: cannot run in a terminal: standard input is not a terminal, and there is no controlling terminal$"
+  "DISPLAY=:999|--window|1||^matrix-plane: cannot open a window: the display :999 could not be opened$"
   # SDL is loaded and its dummy driver refused: the module loaded, every symbol it needs found.
-  "SDL_VIDEODRIVER=dummy|--window|1||^matrix-plane: cannot open a window: [^/]*$"
+  "SDL_VIDEODRIVER=dummy|--window|1||^matrix-plane: cannot open a window: SDL's video driver dummy shows no window$"
 )
 
 check() { # check WHAT PATTERN FILE
@@ -45,7 +54,7 @@ for row in "${ROWS[@]}"; do
   IFS='|' read -r env args want out err <<<"$row"
   argv=()
   for a in $args; do
-    if [ "$a" = "''" ]; then argv+=(""); else argv+=("$a"); fi
+    if [ "$a" = "''" ]; then argv+=(""); else argv+=("${a//_/ }"); fi
   done
   # shellcheck disable=SC2086
   env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER $env timeout 20 setsid -w "$PROGRAM" \
@@ -59,6 +68,18 @@ for row in "${ROWS[@]}"; do
     echo "ok   [$env] matrix-plane $args"
   else
     echo "FAIL [$env] matrix-plane $args"
+    failures=$((failures + 1))
+  fi
+done
+
+# --help and --version whose text cannot be written end with a failure, as GNU tools do.
+for option in --help --version; do
+  timeout 20 "$PROGRAM" "$option" >/dev/full 2>"$WORK/err"
+  status=$?
+  if [ "$status" = 1 ] && [ "$(cat "$WORK/err")" = "matrix-plane: write error: No space left on device" ]; then
+    echo "ok   matrix-plane $option >/dev/full"
+  else
+    echo "FAIL matrix-plane $option >/dev/full: status $status, standard error: $(cat "$WORK/err")"
     failures=$((failures + 1))
   fi
 done

@@ -2,6 +2,7 @@
 # The installed program: `cmake --install` of this build into a fresh prefix puts every file in
 # its place, and the program started from an empty folder in a pseudo-terminal reaches the prompt
 # without SDL or X11 loaded, finds its driver file to show a matrix, and ends with 0 on four zeros.
+# Installed with a umask that lets the group write, its window module is still taken.
 #   installed_e2e.sh BUILD_DIR
 set -euo pipefail
 BUILD=$1
@@ -9,7 +10,7 @@ HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 PREFIX=$WORK/prefix
-cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" || {
+(umask 002 && cmake --install "$BUILD" --prefix "$PREFIX") >"$WORK/install.log" || {
   cat "$WORK/install.log"
   exit 1
 }
@@ -21,6 +22,10 @@ for f in bin/matrix-plane bin/matrix-plane-replay share/matrix-plane/EGAVGA.BGI 
 done
 if grep -q '^MATRIX_PLANE_WINDOW:BOOL=ON' "$BUILD/CMakeCache.txt"; then
   [ -f "$PREFIX/lib/matrix-plane/matrix-plane-window.so" ] || { echo "FAIL: no window module"; exit 1; }
+  # Taken and run: the reason is the module's own (SDL's dummy driver shows no window).
+  why=$(SDL_VIDEODRIVER=dummy "$PREFIX/bin/matrix-plane" --window 2>&1 </dev/null || true)
+  [ "$why" = "matrix-plane: cannot open a window: SDL's video driver dummy shows no window" ] ||
+    { echo "FAIL: the installed module: $why"; exit 1; }
 fi
 if command -v pandoc >/dev/null; then
   for page in matrix-plane matrix-plane-replay; do

@@ -7,7 +7,11 @@ must be 0. Every wait is bounded (--wait, 20 s unless given).
   pty_session.py [--cwd DIR] [--wait SECONDS] [--keep-display] [--transcript FILE]
                  PROGRAM [ARGUMENTS...]
 """
-import argparse, fcntl, os, select, signal, struct, subprocess, sys, termios, time
+import argparse, os, select, signal, sys, time
+
+sys.dont_write_bytecode = True  # nothing left behind in the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), "..", "..", "tools"))
+from pty_start import start
 
 PROMPT = b"Enter first row of matrix: "
 ENTER_GRAPHICS, LEAVE_GRAPHICS = b"\x1b[?1049h", b"\x1b[?1049l"
@@ -23,18 +27,7 @@ options = parser.parse_args()
 env = {k: v for k, v in os.environ.items()
        if options.keep_display or k not in ("DISPLAY", "WAYLAND_DISPLAY")}
 env.update(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="")
-master, slave = os.openpty()
-fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 40, 100, 0, 0))
-
-
-def own_terminal():
-    os.setsid()
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-
-child = subprocess.Popen(options.program, cwd=options.cwd, env=env, stdin=slave, stdout=slave,
-                         stderr=slave, preexec_fn=own_terminal, close_fds=True)
-os.close(slave)
+child, master, _ = start(options.program, cwd=options.cwd, env=env)
 seen = b""
 
 

@@ -581,6 +581,25 @@ alt-keys)
   expect_exit 0
   ;;
 
+matrix-option)
+  # --matrix types each matrix as if typed: the first at the first prompt, the next once the
+  # display before it has had its final key. A malformed entry is typed as it is and ends the
+  # program as it would have when typed; once the matrices are typed, the user types as usual.
+  start_shell
+  type_text "(echo \$BASHPID > '$WORK/pid'; exec '$PROGRAM' --matrix '2 -1.5 0.5 3' --matrix '1 x 2 3' > '$WORK/out'); echo status=\$?"
+  keys Enter
+  expect_display "2.0" "-1.5" "0.5" "3.0" "col1" "col2"
+  leave_display
+  wait_for "the second matrix typed" has_line "Enter first row of matrix: 1 x"
+  expect_exit 106
+  grep -qx 'Runtime error 106 at 0000:0064\.' "$WORK/out" || fail "standard output: $(cat "$WORK/out")"
+  type_text "clear; '$PROGRAM' --matrix '1 0 0 1'; echo status=\$?"
+  keys Enter
+  expect_display "1.0" "0.0" "col1"
+  leave_display
+  quit_with_zeros
+  ;;
+
 *)
   echo "unknown case $CASE" >&2
   exit 2

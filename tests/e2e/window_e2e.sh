@@ -6,8 +6,9 @@
 #   window_e2e.sh CASE BUILD_DIR HELPER [GIF_FRAMES]
 #   window_e2e.sh --list         the names of the cases, one a line
 #
-# Every wait polls for the state it expects, with a bound. Every process started here is stopped
-# by its PID on the way out. Status 77: Xvfb or xdotool is not installed (the test is skipped).
+# Every wait polls for the state it expects, with a bound (wait_for). Every process started here is
+# stopped by its PID on the way out. Status 77: Xvfb or xdotool is not installed (the test is
+# skipped).
 set -uo pipefail
 
 [ "${1:-}" = --list ] && exec awk -f "$(dirname "${BASH_SOURCE[0]}")/list_cases.awk" "${BASH_SOURCE[0]}"
@@ -68,14 +69,42 @@ fail() {
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
+# wait_for SECONDS WHAT COMMAND...: runs COMMAND until it succeeds; after SECONDS the test fails,
+# timed out waiting for WHAT (and saying what COMMAND saw last, when it set SEEN).
+SEEN=
+wait_for() {
+  local bound=$(($1 * 1000)) what=$2 start
+  shift 2
+  SEEN=
+  start=$(now_ms)
+  until "$@"; do
+    (($(now_ms) - start < bound)) || fail "timed out waiting for $what${SEEN:+ (last seen: $SEEN)}"
+    sleep 0.05
+  done
+}
+
 # open_display [SIZE]: a private X display, 1024x768 unless SIZE says otherwise.
 source "$HERE/xvfb.sh"
 open_display() { start_xvfb "$TMP" "$@" || fail "Xvfb did not start: $(cat "$TMP/xvfb.log")"; }
 
-# start_program [DIR]: the program in DIR (default: the build folder, where EGAVGA.BGI is).
+# start_program [ARGUMENT...]: $RUN_PROGRAM (default: the build's program) in $RUN_DIR (default: the
+# build folder, where EGAVGA.BGI is), standard input from /dev/null, standard output and error into
+# $TMP; $CLOSED (1 or 2) starts it with that stream closed, as some launchers do, and $WRAP (an
+# array) is a command that execs it in its place (so that its PID is the program's).
+RUN_PROGRAM=$PROGRAM
+RUN_DIR=
+CLOSED=
+WRAP=()
 start_program() {
-  local dir=${1:-$BUILD}
-  (cd "$dir" && exec "$PROGRAM" >"$TMP/stdout.txt" 2>"$TMP/stderr.txt") &
+  (
+    cd "${RUN_DIR:-$BUILD}" || exit 1
+    exec </dev/null >"$TMP/stdout.txt" 2>"$TMP/stderr.txt"
+    case $CLOSED in
+    1) exec 1>&- ;;
+    2) exec 2>&- ;;
+    esac
+    exec "${WRAP[@]}" "$RUN_PROGRAM" "$@"
+  ) &
   APP_PID=$!
   WID=$(timeout 30 xdotool search --sync --onlyvisible --pid "$APP_PID" --name '^matrix-plane$' |
     head -n 1)
@@ -84,11 +113,13 @@ start_program() {
 }
 
 # replay NAME LINES...: runs the replay tool on the key lines given; its output lands in $TMP/NAME.
+# $REPLAY_OPTIONS (an array) are more options for it.
+REPLAY_OPTIONS=()
 replay() {
   local name=$1
   shift
   printf '%s\n' "$@" >"$TMP/$name.keys"
-  "$REPLAY" --keys "$TMP/$name.keys" --out "$TMP/$name" >"$TMP/$name.log" 2>&1
+  "$REPLAY" "${REPLAY_OPTIONS[@]}" --keys "$TMP/$name.keys" --out "$TMP/$name" >"$TMP/$name.log" 2>&1
   [ -f "$TMP/$name/screen.txt" ] || fail "the replay tool failed: $(cat "$TMP/$name.log")"
 }
 
@@ -111,56 +142,72 @@ same() {
     compare -metric AE "$1" "$2" null: >/dev/null 2>&1
 }
 
-# wait_picture EXPECTED SECONDS [GEOMETRY]: polls the window until its picture (cropped to
-# GEOMETRY and scaled down by the sample factor that follows, when given) equals EXPECTED.
-wait_picture() {
-  local expected=$1 bound=$(($2 * 1000)) crop=${3:-} factor=${4:-}
-  local start file
-  start=$(now_ms)
-  while :; do
-    take_shot
-    file=$SHOT_FILE
-    if [ -n "$crop" ]; then
-      convert "$file" -crop "$crop" +repage ${factor:+-sample "$factor"} "$file.cut.png" && file=$file.cut.png
-    fi
-    same "$file" "$expected" && return 0
-    [ $(($(now_ms) - start)) -lt "$bound" ] || fail "the window never showed $(basename "$expected") (last: $file)"
-    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while waiting for $(basename "$expected")"
-    sleep 0.05
-  done
+program_running() { kill -0 "$APP_PID" 2>/dev/null; }
+
+# shows EXPECTED [GEOMETRY FACTOR]: the window's picture (cropped to GEOMETRY and scaled down by
+# the sample factor, when given) equals EXPECTED; the test fails if the program has ended.
+shows() {
+  local expected=$1 crop=${2:-} factor=${3:-} file
+  take_shot
+  file=$SHOT_FILE
+  SEEN=$file
+  if [ -n "$crop" ]; then
+    convert "$file" -crop "$crop" +repage ${factor:+-sample "$factor"} "$file.cut.png" && file=$file.cut.png
+  fi
+  same "$file" "$expected" && return 0
+  program_running || fail "the program ended while the window did not show $(basename "$expected")"
+  return 1
 }
 
-# wait_graphics SECONDS: polls until the graphics screen shows (the text screen has black bars
-# above and below; the graphics frame has its vertical axis there).
-wait_graphics() {
-  local bound=$(($1 * 1000)) start file
-  start=$(now_ms)
-  while :; do
-    take_shot
-    file=$SHOT_FILE
-    [ "$(convert "$file" -crop 640x40+0+0 -format '%[fx:maxima]' info: 2>/dev/null)" != 0 ] && return 0
-    [ $(($(now_ms) - start)) -lt "$bound" ] || fail "the graphics screen never showed"
-    sleep 0.05
-  done
+# wait_picture EXPECTED SECONDS [GEOMETRY FACTOR]: until the window shows EXPECTED.
+wait_picture() { wait_for "$2" "the window to show $(basename "$1")" shows "$1" "${@:3}"; }
+
+# The graphics screen shows: the text screen has black bars above and below; the graphics frame
+# has its vertical axis there.
+graphics_shown() {
+  take_shot
+  [ "$(convert "$SHOT_FILE" -crop 640x40+0+0 -format '%[fx:maxima]' info: 2>/dev/null)" != 0 ]
 }
+wait_graphics() { wait_for "$1" "the graphics screen" graphics_shown; }
+
+title_is() {
+  SEEN=$(xdotool getwindowname "$WID" 2>/dev/null)
+  [[ $SEEN =~ $1 ]]
+}
+# wait_title REGEX: until the window's title matches REGEX (bash's =~).
+wait_title() { wait_for 10 "the title to match $1" title_is "$1"; }
+
+program_ended() { ! program_running; }
 
 # expect_exit STATUS SECONDS: the program must end with STATUS within the bound.
 expect_exit() {
-  local want=$1 bound=$(($2 * 1000)) start status
-  start=$(now_ms)
-  while kill -0 "$APP_PID" 2>/dev/null; do
-    [ $(($(now_ms) - start)) -lt "$bound" ] || fail "the program did not end (expected status $want)"
-    sleep 0.02
-  done
+  local want=$1 status
+  wait_for "$2" "the program to end (with status $want)" program_ended
   wait "$APP_PID"
   status=$?
   APP_PID=
   [ "$status" = "$want" ] || fail "exit status $status, expected $want; stdout: $(cat "$TMP/stdout.txt")"
 }
 
+# A new visible window beside the ones listed in $BEFORE, into $BOX.
+new_window() {
+  BOX=$(comm -13 <(echo "$BEFORE") <(xdotool search --onlyvisible --class '' | sort) | head -n 1)
+  [ -n "$BOX" ]
+}
+# dismiss_box: the message box the program shows for its run-time error appears, the program
+# waits for it, and Enter dismisses it.
+dismiss_box() {
+  wait_for 10 "a message box" new_window
+  program_running || fail "the program ended without waiting for the message box"
+  xdotool windowfocus --sync "$BOX" && xdotool key Return || fail "cannot dismiss the box"
+}
+
 type_line() {
   xdotool type --delay 20 -- "$1" && xdotool key Return
 }
+
+# has_file DIR GLOB: a file of DIR matches GLOB.
+has_file() { compgen -G "$1/$2" >/dev/null; }
 
 PROMPT="Enter first row of matrix: "
 PROMPT_COLUMN=${#PROMPT}
@@ -232,19 +279,9 @@ error)
   # terminal here (as when started from a launcher), so the line is also shown in a message box,
   # and the program ends only once the box is dismissed.
   start_program
-  before=$(xdotool search --onlyvisible --class '' | sort)
+  BEFORE=$(xdotool search --onlyvisible --class '' | sort)
   type_line "1 x2"
-  start=$(now_ms)
-  box=
-  while [ -z "$box" ]; do
-    [ $(($(now_ms) - start)) -lt 10000 ] || fail "no message box appeared"
-    kill -0 "$APP_PID" 2>/dev/null || fail "the program ended without a message box"
-    sleep 0.05
-    box=$(comm -13 <(echo "$before") <(xdotool search --onlyvisible --class '' | sort) | head -n 1)
-  done
-  sleep 0.5
-  kill -0 "$APP_PID" 2>/dev/null || fail "the program did not wait for the message box"
-  xdotool windowfocus --sync "$box" && xdotool key Return || fail "cannot dismiss the box"
+  dismiss_box
   expect_exit 106 10
   grep -q '^Runtime error 106 at [0-9A-F]\{4\}:[0-9A-F]\{4\}\.' "$TMP/stdout.txt" ||
     fail "no run-time error line on standard output: $(cat "$TMP/stdout.txt")"
@@ -286,19 +323,12 @@ hurry-and-screenshot)
   done
   replay hurried 'text 1 2\r' 'text -1 0.5\r' '@0.5 text x' 'text y'
   text_picture hurried 0 "$PROMPT_COLUMN"
-  start_program "$TMP/work"
+  RUN_DIR=$TMP/work start_program
   wait_picture "$TMP/hurried/text.png" 10
   xdotool key Print
   # The saved file's name shows in the title for a moment, then the title is the name again.
-  start=$(now_ms)
-  until [[ $(xdotool getwindowname "$WID") =~ ^matrix-plane:\ saved\ matrix-plane-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$ ]]; do
-    [ $(($(now_ms) - start)) -lt 10000 ] || fail "title after PrintScreen: $(xdotool getwindowname "$WID")"
-    sleep 0.05
-  done
-  until [ "$(xdotool getwindowname "$WID")" = matrix-plane ]; do
-    [ $(($(now_ms) - start)) -lt 10000 ] || fail "the title stays $(xdotool getwindowname "$WID")"
-    sleep 0.05
-  done
+  wait_title '^matrix-plane: saved matrix-plane-[0-9]{8}-[0-9]{6}(-[0-9]+)?\.png$'
+  wait_title '^matrix-plane$'
   type_line "1 2"
   type_line "-1 0.5"
   wait_graphics 10
@@ -308,16 +338,10 @@ hurry-and-screenshot)
   # Two new pictures beside the kept ones: the first prompt (the 640x400 text screen) and the
   # display (640x480).
   new_pictures() {
-    local f
-    for f in "$TMP"/work/*.png; do
-      if [[ $f =~ -[0-9]{6}-[0-9]+\.png$ ]]; then echo "${f##*/}"; fi
-    done
+    find "$TMP/work" -maxdepth 1 -regextype posix-extended -regex '.*-[0-9]{6}-[0-9]+\.png' -printf '%f\n'
   }
-  start=$(now_ms)
-  while [ "$(new_pictures | wc -l)" -lt 2 ]; do
-    [ $(($(now_ms) - start)) -lt 10000 ] || fail "PrintScreen wrote no pictures: $(ls "$TMP/work")"
-    sleep 0.05
-  done
+  two_new_pictures() { [ "$(new_pictures | wc -l)" -ge 2 ]; }
+  wait_for 10 "two pictures from PrintScreen" two_new_pictures
   for f in "$TMP"/work/matrix-plane-*.png; do
     if [[ $f =~ -[0-9]{6}\.png$ ]]; then
       [ "$(cat "$f")" = keep ] || fail "$f was overwritten"
@@ -354,17 +378,13 @@ gif-screenshot)
   [ -f "$TMP/shown-gif/display-1.gif" ] || fail "the replay tool failed: $(cat "$TMP/shown-gif.log")"
   "$GIF_FRAMES" frame "$TMP/shown-gif/display-1.gif" 0 "$TMP/scene.png" ||
     fail "cannot read the replay's GIF"
-  start_program "$TMP/work"
+  RUN_DIR=$TMP/work start_program
   wait_picture "$TMP/shown/text.png" 10
   # Keys are handled in order: once the PNG of PrintScreen is there, Shift+PrintScreen before it
   # was handled too.
   xdotool key shift+Print Print
-  start=$(now_ms)
-  until compgen -G "$TMP/work/*.png" >/dev/null; do
-    [ $(($(now_ms) - start)) -lt 10000 ] || fail "PrintScreen wrote no picture"
-    sleep 0.05
-  done
-  ! compgen -G "$TMP/work/*.gif" >/dev/null || fail "a GIF was written at the prompt"
+  wait_for 10 "the picture of PrintScreen" has_file "$TMP/work" '*.png'
+  ! has_file "$TMP/work" '*.gif' || fail "a GIF was written at the prompt"
   type_line "1 2"
   typed=$(now_ms) # the display starts after this
   type_line "-1 0.5"
@@ -373,17 +393,11 @@ gif-screenshot)
   wait_picture "$TMP/shown/display-1.png" 60
   pressed=$(now_ms)
   xdotool key shift+Print
-  start=$(now_ms)
-  until gif=$(ls "$TMP"/work/*.gif 2>/dev/null) && [ -n "$gif" ]; do
-    [ $(($(now_ms) - start)) -lt 10000 ] || fail "Shift+PrintScreen wrote no GIF: $(ls "$TMP/work")"
-    sleep 0.05
-  done
-  # The name is there once the file is opened; it is complete when it decodes.
-  until "$GIF_FRAMES" timing "$gif" >/dev/null 2>&1; do
-    [ $(($(now_ms) - start)) -lt 10000 ] || fail "the GIF $gif never became whole"
-    sleep 0.05
-  done
+  wait_for 10 "the GIF of Shift+PrintScreen" has_file "$TMP/work" '*.gif'
   saved=$(now_ms)
+  gif=$(ls "$TMP"/work/*.gif)
+  # The file has its name only once it is whole.
+  "$GIF_FRAMES" timing "$gif" >/dev/null 2>&1 || fail "the GIF $gif is not whole once it is there"
   [[ $gif =~ /matrix-plane-[0-9]{8}-[0-9]{6}\.gif$ ]] || fail "unexpected name $gif"
   "$GIF_FRAMES" frame "$gif" last "$TMP/last.png" || fail "the GIF does not decode"
   "$GIF_FRAMES" frame "$gif" 0 "$TMP/first.png" || fail "the GIF does not decode"
@@ -401,11 +415,7 @@ gif-screenshot)
   # The display has ended: at the prompt there is nothing to save again.
   rm "$TMP"/work/*.png
   xdotool key shift+Print Print
-  start=$(now_ms)
-  until compgen -G "$TMP/work/*.png" >/dev/null; do
-    [ $(($(now_ms) - start)) -lt 10000 ] || fail "PrintScreen wrote no picture"
-    sleep 0.05
-  done
+  wait_for 10 "the picture of PrintScreen" has_file "$TMP/work" '*.png'
   [ "$(ls "$TMP"/work/*.gif | wc -l)" = 1 ] || fail "a GIF was written after the display ended"
   ;;
 
@@ -426,7 +436,7 @@ missing-module)
   /usr/bin/python3 "$HERE/pty_session.py" --keep-display --cwd "$TMP/alone" "$TMP/alone/matrix-plane" ||
     fail "without the module: the session in the terminal failed"
   "$TMP/alone/matrix-plane" --window >"$TMP/out" 2>&1 && fail "--window without the module succeeded"
-  grep -q "^matrix-plane: cannot open a window: the window module matrix-plane-window.so is not installed$" \
+  grep -qxF "matrix-plane: cannot open a window: the window module matrix-plane-window.so is not installed (looked for $TMP/lib/matrix-plane/matrix-plane-window.so)" \
     "$TMP/out" || fail "--window without the module: $(cat "$TMP/out")"
   # SDL missing: its library hidden in a private mount namespace (root only).
   sdl=$(ldconfig -p | sed -n 's/.*libSDL2-2.0.so.0 (libc6,x86-64) => //p' | head -n 1)
@@ -448,20 +458,13 @@ full-screen)
   command -v openbox >/dev/null || { echo "SKIP: openbox is not installed"; exit 77; }
   openbox --sm-disable >"$TMP/openbox.log" 2>&1 &
   WM_PID=$!
-  start=$(now_ms)
-  until xdotool get_desktop >/dev/null 2>&1; do
-    [ $(($(now_ms) - start)) -lt 10000 ] || fail "the window manager did not start"
-    sleep 0.05
-  done
-  wait_size() {
-    local start
-    start=$(now_ms)
-    until [ "$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')" = "$1" ]; do
-      [ $(($(now_ms) - start)) -lt 10000 ] ||
-        fail "window size $(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p'), expected $1"
-      sleep 0.05
-    done
+  desktop_managed() { xdotool get_desktop >/dev/null 2>&1; }
+  wait_for 10 "the window manager" desktop_managed
+  sized() {
+    SEEN=$(xdotool getwindowgeometry "$WID" | sed -n 's/.*Geometry: //p')
+    [ "$SEEN" = "$1" ]
   }
+  wait_size() { wait_for 10 "the window size $1" sized "$1"; }
   hurried_display
   xdotool key F11
   wait_size 1280x1024
@@ -530,16 +533,12 @@ small)
     convert "$1" -threshold 0 -colorspace gray -scale "$size" -depth 8 txt:- |
       grep -c 'gray(255)\|#FFFFFF'
   }
-  start=$(now_ms)
-  while :; do
+  shrunk_with_axes() {
     take_shot
-    if [ "$(identify -format '%wx%h' "$SHOT_FILE")" = 300x225 ] &&
-      [ "$(full_lines "$SHOT_FILE" 1x)" -ge 1 ] && [ "$(full_lines "$SHOT_FILE" x1)" -ge 1 ]; then
-      break
-    fi
-    [ $(($(now_ms) - start)) -lt 10000 ] || fail "the shrunk picture lost an axis"
-    sleep 0.05
-  done
+    [ "$(identify -format '%wx%h' "$SHOT_FILE")" = 300x225 ] &&
+      [ "$(full_lines "$SHOT_FILE" 1x)" -ge 1 ] && [ "$(full_lines "$SHOT_FILE" x1)" -ge 1 ]
+  }
+  wait_for 10 "the shrunk picture with both axes whole" shrunk_with_axes
   ;;
 
 break-prompt)
@@ -578,11 +577,8 @@ latin-glyph)
   # The cells after the first prompt, at 1x: e in column 27, é in column 28, 8x16 each, 40 pixels
   # down; rows 0..3 hold a mark, rows 4..15 the letter.
   lit() { [ "$(convert "$SHOT_FILE" -crop "$1" +repage -format '%[fx:maxima]' info:)" != 0 ]; }
-  start=$(now_ms)
-  until take_shot && lit 8x4+224+40; do
-    [ $(($(now_ms) - start)) -lt 10000 ] || fail "no mark above the letter typed as é"
-    sleep 0.05
-  done
+  marked() { take_shot && lit 8x4+224+40; }
+  wait_for 10 "a mark above the letter typed as é" marked
   lit 8x12+216+44 || fail "no e before the é"
   ! lit 8x4+216+40 || fail "a mark above the plain e"
   convert "$SHOT_FILE" -crop 8x12+216+44 +repage "$TMP/e.png"
@@ -627,6 +623,194 @@ lost-display-server-prompt | lost-display-server-trace | lost-display-window-pro
   [ "$burnt" -lt 300 ] || fail "$burnt ms of processor time after the display was lost"
   [ "$(cat "$TMP/stderr.txt")" = "matrix-plane: lost the connection to the display" ] ||
     fail "standard error: $(cat "$TMP/stderr.txt")"
+  ;;
+
+closed-stdout-error | closed-stderr-driver | closed-stderr-screenshot)
+  # Started with standard output or error closed, as some launchers and service managers start
+  # programs: what the program writes there must not go into its connection to the display (which
+  # would then never answer again, the window frozen). Each writes there once, and must go on.
+  case $CASE in
+  closed-stdout-error)
+    # The run-time error line, on standard output; then the message box.
+    CLOSED=1 start_program
+    BEFORE=$(xdotool search --onlyvisible --class '' | sort)
+    type_line "1 x"
+    dismiss_box
+    expect_exit 106 10
+    ;;
+  closed-stderr-driver)
+    # A garbage driver file: the reason there are no graphics goes to standard error, and the
+    # screen says so and prompts again.
+    mkdir "$TMP/garbage"
+    head -c 3000 /dev/urandom >"$TMP/garbage/EGAVGA.BGI"
+    REPLAY_OPTIONS=(--driver-dir "$TMP/garbage")
+    replay failed 'text 1 2\r' 'text -1 0.5\r'
+    grep -q 'Graphics initialisation failed' "$TMP/failed/screen.txt" ||
+      fail "the garbage driver file was taken: $(cat "$TMP/failed/screen.txt")"
+    failed="Graphics initialisation failed."
+    text_picture failed 2 $((${#failed} + PROMPT_COLUMN))
+    RUN_DIR=$TMP/garbage CLOSED=2 start_program
+    type_line "1 2"
+    type_line "-1 0.5"
+    wait_picture "$TMP/failed/text.png" 10
+    type_line "0 0 0 0"
+    expect_exit 0 10
+    ;;
+  closed-stderr-screenshot)
+    # PrintScreen in a folder that is gone: the failure goes to standard error (and the title).
+    mkdir "$TMP/gone"
+    RUN_DIR=$TMP/gone CLOSED=2 start_program
+    rmdir "$TMP/gone"
+    xdotool key Print
+    type_line "0 0 0 0"
+    expect_exit 0 10
+    ;;
+  esac
+  ;;
+
+screenshot-fails)
+  # PrintScreen that cannot save says so where a saved picture is announced, in the title, for a
+  # few seconds, and on standard error; the program goes on. In a folder that was deleted:
+  replay first
+  text_picture first 0 "$PROMPT_COLUMN"
+  mkdir "$TMP/gone"
+  RUN_DIR=$TMP/gone start_program
+  wait_picture "$TMP/first/text.png" 10
+  rmdir "$TMP/gone"
+  xdotool key Print
+  failure='^matrix-plane: cannot save (matrix-plane-[0-9]{8}-[0-9]{6}\.png): No such file or directory$'
+  wait_title "$failure"
+  [[ $SEEN =~ $failure ]] && name=${BASH_REMATCH[1]}
+  wait_title '^matrix-plane$'
+  [ "$(cat "$TMP/stderr.txt")" = "matrix-plane: cannot save $name: No such file or directory" ] ||
+    fail "standard error: $(cat "$TMP/stderr.txt")"
+  type_line "0 0 0 0"
+  expect_exit 0 10
+  # On a full file system (a small one of its own, in a private mount namespace: root only), the
+  # display as a GIF: the reason, and nothing left behind, not even a part of it.
+  if unshare -m true 2>/dev/null; then
+    mkdir "$TMP/full"
+    ln -s "$BUILD/EGAVGA.BGI" "$TMP/driver"
+    fill='mount -t tmpfs -o size=64k tmpfs . && cd . && cp "$1" EGAVGA.BGI &&
+      { dd if=/dev/zero of=filler bs=4096 2>/dev/null; true; } && shift && exec "$0" "$@"'
+    WRAP=(unshare -m --propagation private bash -c "$fill")
+    replay hurried 'text 1 2\r' 'text -1 0.5\r' '@0.5 text x'
+    RUN_DIR=$TMP/full start_program "$TMP/driver"
+    WRAP=()
+    type_line "1 2"
+    type_line "-1 0.5"
+    wait_graphics 10
+    xdotool key x
+    wait_picture "$TMP/hurried/display-1.png" 10
+    xdotool key shift+Print
+    wait_title '^matrix-plane: cannot save matrix-plane-[0-9-]+\.gif: No space left on device$'
+    # The program's own view of its folder, through its mount namespace.
+    left=$(ls -A "/proc/$APP_PID/cwd" | tr '\n' ' ')
+    [ "$left" = "EGAVGA.BGI filler " ] || fail "left in the full folder: $left"
+    xdotool key y
+    type_line "0 0 0 0"
+    expect_exit 0 10
+  fi
+  ;;
+
+message-box-terminal)
+  # Started from a terminal, with standard output sent to a file: the run-time error line goes
+  # there, and no box waits to be dismissed.
+  on_terminal='import os, sys; master, terminal = os.openpty(); os.set_inheritable(master, True); '
+  on_terminal+='os.dup2(terminal, 0); os.execv(sys.argv[1], sys.argv[1:])'
+  WRAP=(/usr/bin/python3 -c "$on_terminal")
+  start_program
+  type_line "1 x"
+  expect_exit 106 10
+  grep -q '^Runtime error 106 at 0000:0064\.$' "$TMP/stdout.txt" ||
+    fail "standard output: $(cat "$TMP/stdout.txt")"
+  ;;
+
+full-screen-bare)
+  # Without a window manager (bare X, as on a kiosk) nothing takes the window to full screen: F11
+  # and Alt+Enter leave the picture as it was, and the title says why; the next prompt and the
+  # next display are drawn as before.
+  hurried_display
+  xdotool key F11
+  wait_title '^matrix-plane: no full screen here'
+  wait_picture "$TMP/full/display-1.png" 10
+  xdotool key y
+  text_picture full 0 "$PROMPT_COLUMN"
+  wait_picture "$TMP/full/text.png" 10
+  xdotool key alt+Return
+  type_line "1 2"
+  type_line "-1 0.5"
+  wait_graphics 10
+  xdotool key x
+  wait_picture "$TMP/full/display-1.png" 10
+  leave_display
+  ;;
+
+module-files)
+  # The window module of an installed copy: only from its install's lib/matrix-plane, and only a
+  # whole module of this version from a folder nobody else can write to. Otherwise --window ends
+  # with status 1 and the reason, and without it the program runs in the terminal.
+  inst=$TMP/inst
+  mkdir -p "$inst/bin" "$inst/lib/matrix-plane" "$inst/share/matrix-plane"
+  cp "$PROGRAM" "$inst/bin/"
+  cp "$BUILD/EGAVGA.BGI" "$inst/share/matrix-plane/"
+  module=$inst/lib/matrix-plane/matrix-plane-window.so
+  built=$BUILD/lib/matrix-plane/matrix-plane-window.so
+  interface=$(grep -o '"[0-9a-f]\{32\}"' "$BUILD/devices/window/interface/window/interface.h" | tr -d '"')
+  [ -n "$interface" ] || fail "no interface name in the build"
+  refused() {
+    local status=0
+    timeout 20 "$inst/bin/matrix-plane" --window </dev/null >"$TMP/out" 2>&1 || status=$?
+    [ "$status" = 1 ] || fail "$2: --window ended with status $status: $(cat "$TMP/out")"
+    [ "$(cat "$TMP/out")" = "matrix-plane: cannot open a window: $1" ] ||
+      fail "$2: --window says: $(cat "$TMP/out")"
+    /usr/bin/python3 "$HERE/pty_session.py" --keep-display --cwd "$TMP" "$inst/bin/matrix-plane" ||
+      fail "$2: the session in the terminal failed"
+  }
+  # As installed, a window opens.
+  cp "$built" "$module"
+  RUN_PROGRAM=$inst/bin/matrix-plane start_program --window
+  kill "$APP_PID"
+  wait "$APP_PID" 2>/dev/null
+  APP_PID=
+  # Cut short, as an interrupted copy leaves it (loading it would end in SIGBUS).
+  for size in 4096 8192; do
+    head -c "$size" "$built" >"$module"
+    refused "the window module $module is not a valid module (it is cut short)" "cut at $size"
+  done
+  # Built from another version's headers.
+  sed "s/$interface/$(printf '0%.0s' {1..32})/" "$built" >"$module"
+  refused "the window module $module is from another version of matrix-plane" "another version"
+  # In a folder others may write to, where any local user could have planted it.
+  cp "$built" "$module"
+  chmod o+w "$inst/lib/matrix-plane"
+  refused "the window module $module is not used: others can write to its folder" "a shared folder"
+  chmod o-w "$inst/lib/matrix-plane"
+  # The build tree's place beside the executable is not an installed copy's.
+  mkdir -p "$inst/bin/lib/matrix-plane"
+  mv "$module" "$inst/bin/lib/matrix-plane/"
+  refused "the window module matrix-plane-window.so is not installed (looked for $module)" \
+    "a module beside the executable"
+  ;;
+
+matrix-option)
+  # --matrix types each matrix at a prompt as if typed: the first at once, the next after the
+  # first display's final key; then the user types as usual.
+  replay lesson 'text 1 2\r' 'text -1 0.5\r' 'text x' 'text 1 1\r' 'text 0 1\r' 'text y'
+  text_picture lesson 0 "$PROMPT_COLUMN"
+  start_program --matrix "1 2 -1 0.5" --matrix " 1  1 0 1 "
+  wait_graphics 10
+  xdotool key x
+  wait_picture "$TMP/lesson/display-1.png" 10
+  xdotool key y
+  # At its own pace: a key before the second display had begun would be typed ahead of it. (Its
+  # picture is whole only at the trace's end: a rotation's would be whole at three quarters.)
+  wait_picture "$TMP/lesson/display-2.png" 60
+  xdotool key y
+  wait_picture "$TMP/lesson/text.png" 10
+  type_line "0 0 0 0"
+  expect_exit 0 10
+  [ ! -s "$TMP/stdout.txt" ] || fail "unexpected standard output: $(cat "$TMP/stdout.txt")"
   ;;
 
 *)

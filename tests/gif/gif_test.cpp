@@ -3,7 +3,6 @@
 #include "picture/gif.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "harness.h"
 #include "picture/recording.h"
 #include "read_pictures.h"
+#include "replay_tool.h"
 #include "runtime/the_screen.h"
 
 namespace fs = std::filesystem;
@@ -179,45 +179,6 @@ TEST(GifEncoder, NothingForNothingOrOutOfRange) {
 
 // ---- The replay tool on the real program ----
 
-struct TempDir {
-  fs::path Path;
-  TempDir() {
-    std::string name = (fs::temp_directory_path() / "matrix-plane-gif-XXXXXX").string();
-    Path = mkdtemp(name.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(Path, ignored);
-    fs::remove(Path.string() + ".log", ignored);  // the replay tool's output, when Path was --out
-  }
-};
-
-std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-// Runs matrix-plane-replay with the arguments given and --out DIR; its exit status. Its output
-// goes to DIR.log.
-#ifndef MATRIX_PLANE_EMULATOR
-#define MATRIX_PLANE_EMULATOR ""
-#endif
-
-int Replay(const std::vector<std::string>& args, const fs::path& out) {
-  std::string command =
-      MATRIX_PLANE_EMULATOR + Quote(std::string(MATRIX_PLANE_BUILD_DIR) + "/matrix-plane-replay");
-  for (const std::string& arg : args) command += " " + Quote(arg);
-  command += " --out " + Quote(out.string()) + " >" + Quote(out.string() + ".log") + " 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void WriteKeys(const fs::path& file, const std::vector<std::string>& lines) {
-  std::ofstream out(file);
-  for (const std::string& line : lines) out << line << "\n";
-}
-
 // What the scripted device showed during each display of the same keys, run here.
 struct Present {
   int64_t AtMs;
@@ -289,7 +250,9 @@ TEST(ReplayGif, PlaysTheDisplayAsTheProgramShowedIt) {
   ASSERT_EQ(shown.size(), 1u);
   const Display& display = shown[0];
   const int64_t origin = display.Presents.front().AtMs;
-  EXPECT_LE(std::abs(gif.TotalCs * 10 - (display.EndMs - origin)), 10);
+  // Left at once (the key of --matrix waits for the trace), the finished picture stays 3 s.
+  EXPECT_EQ(gif.Delays.back(), 300);
+  EXPECT_LE(std::abs(gif.TotalCs * 10 - (display.EndMs + 3000 - origin)), 10);
   EXPECT_GE(gif.TotalCs, 1000) << "the one-second pause and the ten-second trace";
   for (std::size_t i = 0; i + 1 < gif.Delays.size(); ++i)
     EXPECT_GE(gif.Delays[i], MinDelayCs) << "frame " << i;
@@ -461,6 +424,12 @@ TEST(ReplayGif, WrongArgumentsAreUsageErrors) {
       {"--matrix", "1 2 -1 0.5", "--gif", "--loop", "-1"},
       {"--matrix", "1 2 -1 0.5", "--gif", "--loop", "65537"},
       {"--matrix", "1 2 -1 0.5", "--loop", "2"},
+      {"--matrix", "1 2 -1 0.5", "--gif", "--hold", "61"},
+      {"--matrix", "1 2 -1 0.5", "--gif", "--hold", "60.01"},
+      {"--matrix", "1 2 -1 0.5", "--gif", "--hold", "-1"},
+      {"--matrix", "1 2 -1 0.5", "--gif", "--hold", "1e1"},
+      {"--matrix", "1 2 -1 0.5", "--gif", "--hold", ""},
+      {"--matrix", "1 2 -1 0.5", "--hold", "2"},
   };
   for (const auto& args : cases) {
     const fs::path out = dir.Path / "out";

@@ -1,23 +1,26 @@
-// The web page in a real browser: Debian's Chromium (or Firefox ESR) driven headless by
-// puppeteer-core, typed at as a person would, its canvas read back and compared pixel for pixel
-// with what the native replay tool and the shared text rasteriser draw for the same keys.
+// The web page in a real browser: Debian's Chromium driven headless by puppeteer-core, typed at
+// as a person would, its canvas read back and compared pixel for pixel with what the native replay
+// tool and the shared text rasteriser draw for the same keys. (The keyboard-only cases that run
+// in every engine, WebKit and Firefox ESR too, are engine_test.mjs.)
 //
 //   node page_test.mjs CASE --page HTML --replay REPLAY_TOOL --helper TEXT_PICTURE_HELPER
 //   node page_test.mjs --list     the cases (the keys of Cases below), one a line
 //
 // Besides the cases, `figures` measures the page (the bench-page target) and `screenshot --out FILE`
-// takes the README's picture. Exit status 0 when the case passes, 1 when it fails, 77 when the
-// browser it needs is not installed. Every wait is bounded; the browser is closed (and its process
-// killed by PID) on every path.
-import {execFileSync} from 'node:child_process';
+// takes the README's picture. Exit status 0 when the case passes, 1 when it fails, 77 when Chromium
+// is not installed. Every wait is bounded; the browser is closed (and its process killed by PID) on
+// every path.
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-// Loaded when a browser is launched, so that --list works before npm has installed it.
-let puppeteer = null;
+// (engines.mjs loads puppeteer-core when a browser is launched, so that --list works before npm
+// has installed it.)
+import {launchPuppeteer} from './engines.mjs';
+import {canvasFromPage, canvasInPage, decodePng, nativeTools, pixelDifferences}
+    from './pictures.mjs';
 
 const args = process.argv.slice(2);
 const testCase = args[0];
@@ -44,127 +47,18 @@ function check(condition, message) {
   return condition;
 }
 
-// ---- PNG files (8-bit palette or RGBA, as our encoder and the browsers write them) ----
-
-function decodePng(bytes) {
-  let pos = 8;
-  let width = 0, height = 0, colourType = 0, palette = null;
-  const data = [];
-  while (pos < bytes.length) {
-    const length = bytes.readUInt32BE(pos);
-    const type = bytes.toString('latin1', pos + 4, pos + 8);
-    const body = bytes.subarray(pos + 8, pos + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      if (body[8] !== 8) throw new Error('only 8-bit PNGs are read here');
-      colourType = body[9];
-    } else if (type === 'PLTE') {
-      palette = body;
-    } else if (type === 'IDAT') {
-      data.push(body);
-    }
-    pos += 12 + length;
-  }
-  const channels = {3: 1, 2: 3, 6: 4}[colourType];
-  const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels;
-  const lines = Buffer.alloc(stride * height);
-  for (let y = 0; y < height; ++y) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= channels ? lines[y * stride + x - channels] : 0;
-      const b = y > 0 ? lines[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? lines[(y - 1) * stride + x - channels] : 0;
-      let value = line[x];
-      if (filter === 1) value += a;
-      else if (filter === 2) value += b;
-      else if (filter === 3) value += (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        value += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      lines[y * stride + x] = value & 255;
-    }
-  }
-  const rgba = Buffer.alloc(width * height * 4);
-  for (let i = 0; i < width * height; ++i) {
-    if (channels === 1) {
-      palette.copy(rgba, i * 4, lines[i] * 3, lines[i] * 3 + 3);
-    } else {
-      lines.copy(rgba, i * 4, i * channels, i * channels + 3);
-    }
-    rgba[i * 4 + 3] = channels === 4 ? lines[i * 4 + 3] : 255;
-  }
-  return {width, height, rgba};
-}
+const {replay, textPicture} = nativeTools(replayTool, textHelper, work);
 
 // Compares picture with the part of the canvas at (x, y); names the first pixels that differ.
 function samePixels(canvas, picture, x, y, what) {
-  let differ = 0;
-  const examples = [];
-  for (let row = 0; row < picture.height; ++row) {
-    for (let column = 0; column < picture.width; ++column) {
-      const a = ((y + row) * canvas.width + x + column) * 4;
-      const b = (row * picture.width + column) * 4;
-      if (canvas.rgba.compare(picture.rgba, b, b + 4, a, a + 4) !== 0) {
-        if (examples.length < 3)
-          examples.push(`(${column},${row}) canvas ${[...canvas.rgba.subarray(a, a + 3)]} ` +
-                        `expected ${[...picture.rgba.subarray(b, b + 3)]}`);
-        ++differ;
-      }
-    }
-  }
-  return check(differ === 0, `${what}: ${differ} pixels differ, e.g. ${examples.join('; ')}`);
-}
-
-// ---- The native tools ----
-
-// Runs the replay tool on keys (lines of its keys file); returns its output folder.
-function replay(name, keys) {
-  const dir = path.join(work, name);
-  const file = dir + '.keys';
-  fs.writeFileSync(file, keys.join('\n') + '\n');
-  try {
-    execFileSync(replayTool, ['--keys', file, '--out', dir], {stdio: ['ignore', 'ignore', 'pipe']});
-  } catch (error) {
-    if (error.status !== 2) throw error;  // 2: the keys ran out, as intended for a screen
-  }
-  return dir;
-}
-
-function textPicture(name, keys, cursorRow, cursorColumn) {
-  const dir = replay(name, keys);
-  const png = path.join(dir, 'text.png');
-  execFileSync(textHelper, [path.join(dir, 'screen.txt'), String(cursorRow), String(cursorColumn),
-                            png]);
-  return decodePng(fs.readFileSync(png));
+  const differences = pixelDifferences(canvas, picture, x, y);
+  return check(differences === null, `${what}: ${differences}`);
 }
 
 // ---- The browser ----
 
-async function launch(kind = 'chrome') {
-  puppeteer ??= (await import('puppeteer-core')).default;
-  const profile = fs.mkdtempSync(path.join(work, 'profile-'));
-  if (kind === 'firefox') {
-    if (!fs.existsSync('/usr/bin/firefox-esr')) return null;
-    browser = await puppeteer.launch({
-      browser: 'firefox',
-      executablePath: '/usr/bin/firefox-esr',
-      headless: true,
-      userDataDir: profile,
-      timeout: 60000,
-    });
-  } else {
-    if (!fs.existsSync('/usr/bin/chromium')) return null;
-    const flags = ['--disable-background-networking', '--disable-component-update',
-                   '--disable-sync', '--no-first-run', `--user-data-dir=${profile}`,
-                   '--window-size=1000,800'];
-    if (process.getuid?.() === 0) flags.push('--no-sandbox');  // Chromium refuses root otherwise
-    browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true,
-                                      args: flags, timeout: 60000});
-  }
+async function launch() {
+  browser = await launchPuppeteer('chromium', fs.mkdtempSync(path.join(work, 'profile-')));
   return browser;
 }
 
@@ -227,15 +121,7 @@ async function ended(page, timeout = 20000) {
 }
 
 async function readCanvas(page) {
-  const {width, height, data} = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let text = '';
-    for (let i = 0; i < pixels.length; i += 0x8000)
-      text += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
-    return {width: canvas.width, height: canvas.height, data: btoa(text)};
-  });
-  return {width, height, rgba: Buffer.from(data, 'base64')};
+  return canvasFromPage(await page.evaluate(canvasInPage));
 }
 
 async function typeLine(page, text) {
@@ -620,24 +506,6 @@ async function figures() {
               `(1 s pause, then the trace: ${(display - 1).toFixed(3)} s)`);
 }
 
-async function firefox() {
-  if (!(await launch('firefox'))) return 77;
-  const native = replay('firefox', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']);
-  const page = await openPage();
-  await keyWait(page, 'text', 30000);
-  check((await mirror(page))[0] === 'Enter first row of matrix:', 'Firefox: the first prompt');
-  await typeLine(page, '1 2');
-  await typeLine(page, '-1 0.5');
-  await keyWait(page, 'graphics', 30000);
-  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
-             0, 0, 'Firefox: the whole display');
-  await page.keyboard.type('x');
-  await keyWait(page, 'text');
-  await typeLine(page, '0 0 0 0');
-  check((await ended(page)).status === '0', 'Firefox: four zeros end with status 0');
-  return 0;
-}
-
 // From a static web server (the page alone, as any server would send it): no request but the
 // page itself, and a display from a link as from disk.
 async function served() {
@@ -673,8 +541,7 @@ async function screenshot() {
 
 // The tests, one ctest case each (tests/e2e/canvas.cmake asks for them with --list); then what
 // else this file does with the same machinery.
-const Cases = {displays, prompts, endings, save, link, served, robustness, firefox,
-               'page-size': pageSize};
+const Cases = {displays, prompts, endings, save, link, served, robustness, 'page-size': pageSize};
 const Uses = {...Cases, figures, screenshot};
 
 if (testCase === '--list') {
@@ -693,9 +560,8 @@ async function main() {
     console.log(`no page at ${pagePath} (scripts/web builds it)`);
     return 77;
   }
-  if (testCase !== 'firefox' && testCase !== 'page-size' && !(await launch())) return 77;
-  const status = await Uses[testCase]();
-  if (status === 77) return 77;
+  if (testCase !== 'page-size' && !(await launch())) return 77;
+  await Uses[testCase]();
   for (const error of pageErrors) fail(error);
   return problems.length ? 1 : 0;
 }

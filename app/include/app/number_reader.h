@@ -4,13 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 extern uint16_t PendingIoError;
-
-// Converts a whole token; false (and value 0.0) when it is not a valid real or lies beyond the
-// double range.
-bool ConvertReal(std::string_view token, double& value);
 
 // Reads one real; on a malformed token sets PendingIoError to 106 and gives 0.0. While an error
 // is pending, gives 0.0 without reading.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "visual/matrix.h"
 
@@ -11,6 +12,11 @@ int RunProgram();
 // them back as at start: the program, the tests and the benchmarks all start so. The console
 // start-up opens the default device unless one is in use.
 void StartServices();
+
+// Called with the matrix of each display, as the program holds it, when the display starts (the
+// graphics screen is up, nothing drawn yet); nullptr stops it. An entry point passes it on to
+// whatever describes the displays.
+void WatchDisplays(std::function<void(const Matrix& m)> watcher);
 
 bool ReadMatrix(Matrix& m);
 void ShowTransformation(Matrix m);

@@ -64,14 +64,6 @@ class Device {
   virtual int32_t LocalTimeOfDay();
 
   virtual void Beep() {}
-
-  // Memory for the graphics services; a device may refuse it (the scripted device can).
-  virtual bool ClaimMemory(std::size_t bytes) {
-    (void)bytes;
-    return true;
-  }
-  // The directory the graphics driver look-up treats as current ("" is the process's own).
-  virtual std::string CurrentDirectory() { return ""; }
 };
 
 // The device in use, set by UseDevice, which takes ownership. The entry point chooses it; a

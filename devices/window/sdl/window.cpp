@@ -10,17 +10,16 @@
 // (docs/benchmarks.md).
 #include <SDL.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/device.h"
@@ -32,9 +31,33 @@
 #include "picture/png.h"
 #include "picture/recording.h"
 #include "picture/text_raster.h"
+#include "process/files.h"
 #include "process/output.h"
+#include "process/printable.h"
+#include "window/interface.h"
 #include "window/module.h"
+#include "window/module_file.h"
 #include "window/window_render.h"
+#include "x11.h"
+
+// The interface this module was built for, where the loader reads it before loading the module
+// (window/module_file.h): an ELF note, which the linker puts into a segment of its own.
+struct InterfaceNote {
+  uint32_t NameSize, DescriptionSize, Type;
+  char Name[16];
+  char Description[sizeof WindowModuleInterface - 1];
+};
+static_assert(sizeof(WindowModuleInterface) - 1 == 32 && sizeof(InterfaceNote) == 60);
+[[gnu::section(".note.matrix-plane"), gnu::used,
+  gnu::aligned(4)]] constexpr InterfaceNote Note = [] {
+  InterfaceNote note{};
+  note.NameSize = static_cast<uint32_t>(std::char_traits<char>::length(WindowModuleNoteOwner) + 1);
+  note.DescriptionSize = sizeof note.Description;
+  note.Type = WindowModuleNoteType;
+  std::char_traits<char>::copy(note.Name, WindowModuleNoteOwner, note.NameSize);
+  std::char_traits<char>::copy(note.Description, WindowModuleInterface, sizeof note.Description);
+  return note;
+}();
 
 namespace {
 
@@ -45,8 +68,10 @@ constexpr int AreaHeight = WindowAreaHeight;
 constexpr int MaxWaitMs = 1000;
 // Room left around the initial window for its frame and the desktop's panels.
 constexpr int ScreenMargin = 64;
-// How long the title shows a passing message (the screenshot's file name).
+// How long the title shows a passing message (the screenshot's file name), and one that says
+// something did not work, which is read more slowly.
 constexpr int64_t TitleMessageMs = 2000;
+constexpr int64_t TitleFailureMs = 5000;
 
 // SDL's scan codes are the USB HID keyboard usages the key mapping is written in.
 static_assert(SDL_SCANCODE_A == 4 && SDL_SCANCODE_0 == 39 && SDL_SCANCODE_F1 == 58 &&
@@ -326,41 +351,43 @@ void WindowDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
 
 // The picture as shown, at native size, into a new file in the current directory; with animation
 // the display from its start up to now as a GIF, each frame for as long as it was on the screen.
+// Success and failure both show in the title, where the user looks: standard error is not read
+// when the program was started from the desktop.
 void WindowDevice::SaveScreenshot(bool animation) {
   std::vector<uint8_t> bytes;
   if (animation) {
-    if (!GifSupported())
-      std::fputs("matrix-plane: this build cannot write GIF (it was built without giflib)\n",
-                 stderr);
+    if (!GifSupported()) {
+      const std::string why = "cannot save a GIF: this build was made without giflib";
+      WriteDiagnostic(why);
+      ShowTitleFor("matrix-plane: " + why, TitleFailureMs);
+      return;
+    }
     bytes = EncodeGif(Shown, NowMs(), 1, 1);  // nothing at the prompts: no display to save
   } else if (!Frame.empty()) {
     bytes = EncodePng(FrameWidth, FrameHeight, Frame.data(), FramePalette);
   }
   if (bytes.empty()) return;
   const time_t now = time(nullptr);
+  const std::string_view whole(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string name;
+  FileWriteResult result;
+  // An existing picture is never overwritten, even by another copy of the program; the file has
+  // its name only once it is whole.
   for (int n = 1; n < 1000; ++n) {
-    const std::string name = PictureName(now, n, animation ? "gif" : "png");
-    // O_EXCL: an existing picture is never overwritten, even by another copy of the program.
-    const int file = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (file < 0 && errno == EEXIST) continue;
-    bool written = file >= 0;
-    for (std::size_t done = 0; written && done < bytes.size();) {
-      const ssize_t wrote = write(file, bytes.data() + done, bytes.size() - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      written = wrote > 0;
-      if (written) done += static_cast<std::size_t>(wrote);
-    }
-    if (file >= 0 && close(file) != 0) written = false;
-    if (!written) {
-      std::fprintf(stderr, "matrix-plane: cannot write the screenshot %s: %s\n", name.c_str(),
-                   std::strerror(errno));
-      if (file >= 0) unlink(name.c_str());
-      return;
-    }
-    // A sign that it worked, where the user looks.
+    name = PictureName(now, n, animation ? "gif" : "png");
+    result = WriteWholeFile(name, whole, false);
+    if (result.Outcome != FileWrite::Exists) break;
+  }
+  if (result.Outcome == FileWrite::Written) {
     ShowTitleFor("matrix-plane: saved " + name, TitleMessageMs);
     return;
   }
+  const std::string why =
+      "cannot save " + name + ": " +
+      (result.Outcome == FileWrite::Exists ? std::string("every name of this second is taken")
+                                           : result.Reason);
+  WriteDiagnostic(why);
+  ShowTitleFor("matrix-plane: " + why, TitleFailureMs);
 }
 
 void WindowDevice::ShowTitleFor(const std::string& text, int64_t ms) {
@@ -369,18 +396,24 @@ void WindowDevice::ShowTitleFor(const std::string& text, int64_t ms) {
 }
 
 // Full screen at the desktop's own size: the picture keeps its 4:3 shape at a whole scale, with
-// black bars, as in a window.
+// black bars, as in a window. Where no window manager would make the window fill the screen, the
+// window stays as it is: SDL would draw for the screen's size into the window's.
 void WindowDevice::ToggleFullScreen() {
   const bool full =
       (SDL_GetWindowFlags(Window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (!full && !DisplayGrantsFullScreen(Window)) {
+    ShowTitleFor("matrix-plane: no full screen here (no window manager offers it)", TitleFailureMs);
+    return;
+  }
   SDL_SetWindowFullscreen(Window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   NeedRedraw = true;
 }
 
-// Started from a launcher, standard output goes nowhere anybody reads: the message is shown in a
-// box too, before the program ends.
+// Started from a launcher (neither standard input nor standard output a terminal), standard
+// output goes nowhere anybody reads: the message is shown in a box too, before the program ends.
+// From a terminal, with the output sent to a file, nobody should have to dismiss a box.
 void WindowDevice::ShowOutputInBox(std::string_view text) {
-  if (isatty(STDOUT_FILENO)) return;
+  if (isatty(STDIN_FILENO) || isatty(STDOUT_FILENO)) return;
   std::string message(text);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) message.pop_back();
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "matrix-plane", message.c_str(), Window);
@@ -417,13 +450,29 @@ int InitialScale() {
   return scale;
 }
 
-std::unique_ptr<Device> OpenSdlWindow() {
+// Why SDL opened no window on the display named, in the user's words; SDL's own only where they
+// add something ("x11 not available" means that the display could not be opened).
+std::string DisplayRefused(const std::string& display, const char* driver) {
+  const std::string said = SDL_GetError();
+  std::string why = "the display " + Printable(display) + " could not be opened";
+  if (!said.empty() && said != std::string(driver) + " not available")
+    why += " (SDL: " + Printable(said) + ")";
+  return why;
+}
+
+// The window, or nullptr with why set to why not.
+std::unique_ptr<Device> OpenSdlWindow(std::string& why) {
   // With no display named SDL is not asked at all: its probes take time, and on a text console its
   // KMSDRM driver would take the screen from the terminal, which the terminal device serves.
-  const bool x = std::getenv("DISPLAY") != nullptr;
-  const bool wayland = std::getenv("WAYLAND_DISPLAY") != nullptr;
-  if (!std::getenv("SDL_VIDEODRIVER")) {
-    if (!x && !wayland) return nullptr;
+  const char* xDisplay = std::getenv("DISPLAY");
+  const char* waylandDisplay = std::getenv("WAYLAND_DISPLAY");
+  const bool x = xDisplay != nullptr, wayland = waylandDisplay != nullptr;
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (!named) {
+    if (!x && !wayland) {
+      why = "no display is named (DISPLAY is not set)";
+      return nullptr;
+    }
     // Only the display that is named: an unreachable X display is then not followed by a Wayland
     // probe that complains on standard error.
     if (x != wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, x ? "x11" : "wayland");
@@ -432,10 +481,23 @@ std::unique_ptr<Device> OpenSdlWindow() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_APP_NAME, "matrix-plane");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (named)
+      why = "SDL's video driver " + Printable(named) +
+            " could not start (SDL: " + Printable(SDL_GetError()) + ")";
+    else if (x && !wayland)
+      why = DisplayRefused(xDisplay, "x11");
+    else if (wayland && !x)
+      why = DisplayRefused(waylandDisplay, "wayland");
+    else
+      why = "neither the display " + Printable(xDisplay) + " nor " + Printable(waylandDisplay) +
+            " could be opened (SDL: " + Printable(SDL_GetError()) + ")";
+    return nullptr;
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   if (!driver || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
       std::strcmp(driver, "evdev") == 0) {
+    why = "SDL's video driver " + Printable(driver ? driver : "(none)") + " shows no window";
     SDL_Quit();
     return nullptr;
   }
@@ -448,6 +510,7 @@ std::unique_ptr<Device> OpenSdlWindow() {
       SDL_CreateWindow("matrix-plane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                        AreaWidth * scale, AreaHeight * scale, SDL_WINDOW_RESIZABLE);
   if (!window) {
+    why = "the display gave no window (SDL: " + Printable(SDL_GetError()) + ")";
     SDL_Quit();
     return nullptr;
   }
@@ -455,6 +518,7 @@ std::unique_ptr<Device> OpenSdlWindow() {
   SDL_SetWindowMinimumSize(window, AreaWidth, AreaHeight);
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) {
+    why = "the window has no surface to draw on (SDL: " + Printable(SDL_GetError()) + ")";
     SDL_DestroyWindow(window);
     SDL_Quit();
     return nullptr;
@@ -470,7 +534,8 @@ std::unique_ptr<Device> OpenSdlWindow() {
 
 // The module's entry point (window/module.h).
 extern "C" Device* MatrixPlaneOpenWindow(std::string* problem) {
-  std::unique_ptr<Device> device = OpenSdlWindow();
-  if (!device && problem) *problem = SDL_GetError();
+  std::string why;
+  std::unique_ptr<Device> device = OpenSdlWindow(why);
+  if (!device && problem) *problem = why;
   return device.release();
 }

@@ -51,6 +51,8 @@ inline bool operator>=(Extended a, Extended b) {
 
 // The nearest integer, ties to even, in the format (as rint in the default rounding mode).
 Extended RoundToInteger(Extended value);
+// The square root, rounded once (as the x87 unit's); NaN below zero, and -0 for -0.
+Extended Sqrt(Extended value);
 Extended Abs(Extended value);
 bool IsNegative(Extended value);  // the sign bit
 bool IsFinite(Extended value);

@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-struct PixelRect {
-  int X = 0, Y = 0, W = 0, H = 0;
-};
+#include "picture/pixel_rect.h"
 
 // Rectangles of the pixels of source that differ from shown (width x height of each, their rows
 // sourceStride and shownStride pixels apart), and shown updated to source on the way: runs of

@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "device/screen.h"
+#include "picture/pixel_rect.h"
 
 struct PictureChange {
   int64_t AtMs = 0;  // when it was presented
-  int X = 0, Y = 0, Width = 0, Height = 0;
-  std::vector<uint8_t> Packed;  // the rectangle's colour indices, row by row, deflated
+  PixelRect Area;
+  std::vector<uint8_t> Packed;  // the area's colour indices, row by row, deflated
 };
 
 struct Recording {
   int Width = 0, Height = 0;
   std::array<Rgb, 16> Palette{};
   std::vector<PictureChange> Changes;  // the first covers the whole picture
-  std::vector<uint8_t> Shown;          // the picture as the last change left it
+  std::vector<uint8_t> Picture;        // as the last change left it
 };
 
 // Adds a present to the recording. A graphics frame is kept when it differs from the one shown (a
@@ -35,9 +36,9 @@ void ClearRecording(Recording& recording);
 std::size_t RecordingBytes(const Recording& recording);
 
 // Applies changes [begin, end) to canvas (Width x Height, all 0 before the first) and widens box
-// {x, y, width, height} to cover them. False when a change does not unpack to its rectangle.
+// to cover their areas. False when a change does not unpack to its area.
 bool ApplyChanges(const Recording& recording, std::size_t begin, std::size_t end,
-                  std::vector<uint8_t>& canvas, std::array<int, 4>& box);
+                  std::vector<uint8_t>& canvas, PixelRect& box);
 
 // One frame of an animation: changes [Begin, End) applied, then shown for DelayCs hundredths. An
 // empty range repeats the picture (a hold longer than one frame's delay can say).

@@ -1,7 +1,9 @@
 // Graphics screen services.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -15,9 +17,17 @@ constexpr int16_t GrNoLoadMem = -5;
 void StartGraphics();
 
 void InitGraph(int16_t& driver, int16_t& mode, std::string_view path);
+// The directory the driver look-up takes as the current one, for a path that is not absolute and
+// for the bare name: the replay tool's own, so that it finds the driver beside itself. "" (the
+// default) for the process's current directory.
+void SetDriverBaseDirectory(std::string directory);
 // Where an installed program keeps its driver file: looked in after the path and the bare name have
 // both failed, so a driver file in the current directory still wins. "" (the default) for none.
 void SetDriverFallbackDirectory(std::string directory);
+// Asked before the graphics services take memory for the driver or their work buffer: false
+// refuses it, and the start fails as when memory has run out (GrNoLoadMem). Without one (the
+// default) memory is always granted; the tests install one to reach that failure.
+void SetGraphicsMemoryCheck(std::function<bool(std::size_t bytes)> check);
 int16_t GraphStatus();
 void RestoreTextMode();
 int16_t ScreenMaxX();

@@ -8,3 +8,6 @@ extern Screen TheScreen;
 inline void MarkScreenChanged() {
   ++TheScreen.Version;
 }
+
+// Blanks the text screen and homes the cursor, and tells the device.
+void BlankTextScreen();

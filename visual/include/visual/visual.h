@@ -10,14 +10,16 @@
 #include "visual/matrix.h"
 
 // The window [-10, 10] x [-10, 10] stretched over the screen. A value whose rounded screen
-// coordinate leaves the 16-bit range saturates to -32768 or 32767 (NaN gives -32768): callers that
-// draw check the exact value below instead of relying on the saturated one.
+// coordinate leaves the 16-bit range saturates to -32768 or 32767 (NaN gives -32768), which is off
+// every screen (a driver's modes are at most 4096 pixels a side): a point mapped so is clipped,
+// never wrapped onto the screen.
 int16_t WorldToScreenX(double x);
 int16_t WorldToScreenY(double y);
-// The rounded screen coordinate before it is narrowed, for a given screen extent.
+// The rounded screen coordinate before it is narrowed, for a given screen extent: a line between
+// two mapped points needs it, since a saturated end would change its slope.
 Extended ScreenValueX(Extended x, int16_t maxX);
 Extended ScreenValueY(Extended y, int16_t maxY);
-// Drops a point that falls off the screen, so that no far-away point wraps onto it.
+// SetPixel at the point's screen coordinates in the largest colour.
 void PlotWorldPoint(double x, double y);
 
 void DrawAxes();

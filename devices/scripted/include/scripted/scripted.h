@@ -6,7 +6,6 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,8 +17,6 @@ struct ScriptExhausted {};
 struct ScriptedOptions {
   int32_t StartTimeOfDay = 12 * 360000;  // hundredths since midnight at virtual time 0
   bool NoAdapter = false;
-  bool AllocationFails = false;
-  std::string Directory;    // current directory for the driver look-up ("" = the process's own)
   int64_t OversleepMs = 0;  // added to every timed wait, as a sluggish system would
 };
 
@@ -53,8 +50,6 @@ class ScriptedDevice : public Device {
   int64_t NowMs() override { return Now; }
   int32_t LocalTimeOfDay() override;
   void Beep() override { ++Beeps; }
-  bool ClaimMemory(std::size_t bytes) override;
-  std::string CurrentDirectory() override { return Options.Directory; }
 
  private:
   struct Entry {

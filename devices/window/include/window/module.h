@@ -6,10 +6,13 @@
 
 #include "device/device.h"
 
-// The module's file name, looked for in the installed module folder (../lib/matrix-plane from the
-// executable's folder), then in lib/matrix-plane below it (the build tree).
+// The module's file name, in the folder window/module_file.h chooses: the build's own
+// lib/matrix-plane for a program in its build folder, else ../lib/matrix-plane from the
+// executable's folder. The file carries the interface it was built for in an ELF note, which the
+// loader reads before it loads anything (window/module_file.h).
 constexpr const char* WindowModuleFile = "matrix-plane-window.so";
-// Its one entry point: the open window device, or nullptr with problem set to why not.
+// Its one entry point: the open window device, or nullptr with problem set to one line saying why
+// not.
 constexpr const char* WindowModuleEntry = "MatrixPlaneOpenWindow";
 extern "C" Device* MatrixPlaneOpenWindow(std::string* problem);
 using WindowModuleOpen = Device* (*)(std::string* problem);

@@ -1,7 +1,9 @@
-// The program's command line: which device to run on, or a text to print instead of running.
+// The program's command line: which device to run on and which matrices to type at the prompts,
+// or a text to print instead of running.
 #pragma once
 
 #include <string>
+#include <vector>
 
 enum class CommandAction { Run, Help, Version, Usage };
 enum class DeviceChoice { Any, Window, Terminal };
@@ -9,6 +11,8 @@ enum class DeviceChoice { Any, Window, Terminal };
 struct CommandLine {
   CommandAction Action = CommandAction::Run;
   DeviceChoice Device = DeviceChoice::Any;
+  // For each --matrix, the keys that type it: "A B", Enter, "C D", Enter.
+  std::vector<std::string> Matrices;
   std::string Problem;  // for Usage: what was wrong
 };
 
