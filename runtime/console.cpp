@@ -17,9 +17,6 @@ Screen TheScreen;
 
 namespace {
 
-// Type-ahead beyond this is dropped, so a held key cannot grow memory while nothing reads.
-constexpr std::size_t TypeAheadLimit = 4096;
-
 std::deque<InputEvent> TypeAhead;
 bool BreakMark = false;
 int PendingScan = -1;  // the scan code ReadKeyCode owes after a 0

@@ -38,7 +38,7 @@ need_packages() {
 # What building and running the program needs; the tests and the packages need more.
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev zlib1g-dev libgif-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xfonts-base openbox xdotool x11-apps
-  imagemagick tmux clang libclang-rt-14-dev valgrind python3 libmpfr-dev pandoc groff-base)
+  imagemagick tmux clang libclang-rt-14-dev llvm valgrind python3 libmpfr-dev pandoc groff-base)
 # The web page's browser tests: Chromium and Firefox ESR (under puppeteer-core), and WebKit through
 # WebKitGTK's WebDriver, which drives its MiniBrowser (on Xvfb, from TEST_PACKAGES).
 WEB_TEST_PACKAGES=(chromium firefox-esr webkit2gtk-driver)

@@ -1,250 +1,161 @@
-// The canvas device: the screen in a <canvas> of the web page, keys from the page's keyboard
-// events (canvas.js, beside this file, is the browser's side).
+// The canvas device (see canvas/canvas.h).
 //
-// The canvas keeps the picture area's native size (640x480; the 640x400 text screen sits in it
-// with bars above and below) and the page scales it by whole steps, so what the canvas holds is
-// exactly the picture. Only the rows and columns that changed since the last present are sent: a
-// frame of the trace changes by a few pixels, and whole frames would cost the browser several
-// times the CPU the trace may take. For the same reason canvas.js puts the changes on the canvas
-// at most five times a second while the program only pauses briefly (the trace's delays), and at
-// once before anything longer.
+// Only the rows and columns that changed since the canvas was last drawn are sent: a frame of the
+// trace changes by a few pixels, and whole frames would cost the browser several times the CPU
+// the trace may take. The canvas is drawn when the program waits (nothing of the page changes on
+// screen before the program lets the browser run): at once before a wait for a key or a long
+// delay, and at most once a FrameIntervalMs while the program only pauses briefly.
 //
-// Waits never poll: WaitInput suspends the program (Asyncify) until a key arrives or one
-// setTimeout ends it, so a page waiting for a key runs nothing at all.
-//
-// Built only with Emscripten, for the web page.
+// Waits never poll: the host suspends the program until a key arrives or one timer ends the wait,
+// so a page waiting for a key runs nothing at all.
 #include "canvas/canvas.h"
 
-#include <emscripten.h>
-
 #include <algorithm>
-#include <array>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "device/keys.h"
-#include "device/palette.h"
-#include "device/screen.h"
 #include "device/screen_text.h"
-#include "device/utf8.h"
 #include "picture/changed_rects.h"
 #include "picture/picture_name.h"
 #include "picture/png.h"
 #include "picture/text_raster.h"
-
-// The browser's side (canvas.js).
-extern "C" {
-void CanvasStart(const char* keyNames);
-int CanvasTakeEvents(int32_t* events, int capacity);
-void CanvasWait(int timeoutMs);
-void CanvasSize(int width, int height);
-void CanvasDraw(int x, int y, int width, int height, const uint8_t* rgba);
-void CanvasMirror(const char* text);
-void CanvasRunBegins();
-void CanvasRunEnds(int status, const char* output);
-void CanvasWaitRunAgain();
-void CanvasOffer(const char* name, const uint8_t* bytes, int size);
-}
+#include "process/output.h"
 
 namespace {
 
 constexpr int AreaWidth = 640;
 constexpr int AreaHeight = 480;
 
-// KeyboardEvent.code names (the key's place on the keyboard) for the PC's keys. The keypad's digit
-// keys without Num Lock are the cursor keys printed on them; with it they type their digits.
-struct KeyName {
-  const char* Code;
-  PcKey Key;
-};
-constexpr KeyName KeyNames[] = {
-    {"KeyA", PcKey::A},
-    {"KeyB", PcKey::B},
-    {"KeyC", PcKey::C},
-    {"KeyD", PcKey::D},
-    {"KeyE", PcKey::E},
-    {"KeyF", PcKey::F},
-    {"KeyG", PcKey::G},
-    {"KeyH", PcKey::H},
-    {"KeyI", PcKey::I},
-    {"KeyJ", PcKey::J},
-    {"KeyK", PcKey::K},
-    {"KeyL", PcKey::L},
-    {"KeyM", PcKey::M},
-    {"KeyN", PcKey::N},
-    {"KeyO", PcKey::O},
-    {"KeyP", PcKey::P},
-    {"KeyQ", PcKey::Q},
-    {"KeyR", PcKey::R},
-    {"KeyS", PcKey::S},
-    {"KeyT", PcKey::T},
-    {"KeyU", PcKey::U},
-    {"KeyV", PcKey::V},
-    {"KeyW", PcKey::W},
-    {"KeyX", PcKey::X},
-    {"KeyY", PcKey::Y},
-    {"KeyZ", PcKey::Z},
-    {"Digit0", PcKey::Digit0},
-    {"Digit1", PcKey::Digit1},
-    {"Digit2", PcKey::Digit2},
-    {"Digit3", PcKey::Digit3},
-    {"Digit4", PcKey::Digit4},
-    {"Digit5", PcKey::Digit5},
-    {"Digit6", PcKey::Digit6},
-    {"Digit7", PcKey::Digit7},
-    {"Digit8", PcKey::Digit8},
-    {"Digit9", PcKey::Digit9},
-    {"F1", PcKey::F1},
-    {"F2", PcKey::F2},
-    {"F3", PcKey::F3},
-    {"F4", PcKey::F4},
-    {"F5", PcKey::F5},
-    {"F6", PcKey::F6},
-    {"F7", PcKey::F7},
-    {"F8", PcKey::F8},
-    {"F9", PcKey::F9},
-    {"F10", PcKey::F10},
-    {"F11", PcKey::F11},
-    {"F12", PcKey::F12},
-    {"Escape", PcKey::Escape},
-    {"Backspace", PcKey::Backspace},
-    {"Tab", PcKey::Tab},
-    {"Enter", PcKey::Enter},
-    {"Space", PcKey::Space},
-    {"Insert", PcKey::Insert},
-    {"Delete", PcKey::Delete},
-    {"Home", PcKey::Home},
-    {"End", PcKey::End},
-    {"PageUp", PcKey::PageUp},
-    {"PageDown", PcKey::PageDown},
-    {"ArrowUp", PcKey::Up},
-    {"ArrowDown", PcKey::Down},
-    {"ArrowLeft", PcKey::Left},
-    {"ArrowRight", PcKey::Right},
-    {"Minus", PcKey::Minus},
-    {"Equal", PcKey::Equals},
-    {"BracketLeft", PcKey::LeftBracket},
-    {"BracketRight", PcKey::RightBracket},
-    {"Semicolon", PcKey::Semicolon},
-    {"Quote", PcKey::Apostrophe},
-    {"Backquote", PcKey::Grave},
-    {"Backslash", PcKey::Backslash},
-    {"Comma", PcKey::Comma},
-    {"Period", PcKey::Period},
-    {"Slash", PcKey::Slash},
-    {"NumpadEnter", PcKey::KeypadEnter},
-    {"NumpadDivide", PcKey::KeypadSlash},
-    {"NumpadMultiply", PcKey::KeypadStar},
-    {"NumpadSubtract", PcKey::KeypadMinus},
-    {"NumpadAdd", PcKey::KeypadPlus},
-    {"Numpad7", PcKey::Home},
-    {"Numpad8", PcKey::Up},
-    {"Numpad9", PcKey::PageUp},
-    {"Numpad4", PcKey::Left},
-    {"Numpad6", PcKey::Right},
-    {"Numpad1", PcKey::End},
-    {"Numpad2", PcKey::Down},
-    {"Numpad3", PcKey::PageDown},
-    {"Numpad0", PcKey::Insert},
-    {"NumpadDecimal", PcKey::Delete},
-};
-constexpr int KeyNameCount = static_cast<int>(sizeof KeyNames / sizeof KeyNames[0]);
+CanvasDevice* PageCanvas = nullptr;
 
-// What canvas.js hands over, four numbers an event.
-enum EventKind : int32_t {
-  TextEvent = 1,   // a typed character: its code point
-  KeyEvent = 2,    // a key: its index in KeyNames (or -1), the modifier bits, its character or 0
-  BreakEvent = 3,  // Ctrl+Break or the Stop button
-};
+// The standard output of the run in progress, shown under the canvas when it ends.
+std::string RunOutput;
+void CaptureRunOutput(std::string_view text) {
+  RunOutput.append(text);
+}
 
-class CanvasDevice final : public Device {
- public:
-  CanvasDevice() {
-    std::string names;
-    for (const KeyName& name : KeyNames) (names += name.Code) += '\n';
-    CanvasStart(names.c_str());
+}  // namespace
+
+CanvasDevice::CanvasDevice(const CanvasHost& host) : Host(host) {
+  Host.Start();
+}
+
+CanvasDevice::~CanvasDevice() {
+  if (PageCanvas == this) PageCanvas = nullptr;
+}
+
+void CanvasDevice::Queue(const InputEvent& event) {
+  if (event.Kind == InputKind::Break)
+    BreakPending = true;
+  else if (Pending.size() < TypeAheadLimit)
+    Pending.push_back(event);
+}
+
+void CanvasDevice::Type(char32_t character) {
+  if (const std::optional<InputEvent> event = TypedCharacter(character)) Queue(*event);
+}
+
+bool CanvasDevice::KeyDown(const PageKey& key) {
+  std::optional<InputEvent> event;
+  if (!Running || !TranslatePageKey(key, event)) return false;
+  if (event) Queue(*event);
+  return true;
+}
+
+bool CanvasDevice::Pasted(char32_t character, bool first) {
+  if (!Running || Pending.size() >= TypeAheadLimit) return false;
+  const bool lineFeedOfCr = !first && PastedCr && character == '\n';
+  PastedCr = character == '\r';
+  if (!lineFeedOfCr) Type(character);
+  return true;
+}
+
+bool CanvasDevice::Stop() {
+  if (!Running) return false;
+  Queue({InputKind::Break, 0, 0});
+  return true;
+}
+
+bool CanvasDevice::Deliver(InputSink& sink) {
+  const bool any = !Pending.empty() || BreakPending;
+  for (; !Pending.empty(); Pending.pop_front()) sink.Deliver(Pending.front());
+  if (BreakPending) sink.Deliver({InputKind::Break, 0, 0});
+  BreakPending = false;
+  return any;
+}
+
+void CanvasDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
+  if (Deliver(sink) || timeoutMs == 0) return;
+  if (timeoutMs < 0 || timeoutMs >= FrameIntervalMs() || !EverShown ||
+      NowMs() - ShownAtMs >= FrameIntervalMs())
+    Show();
+  Host.Wait(timeoutMs < 0 ? -1 : static_cast<int>(std::min<int64_t>(timeoutMs, INT_MAX)));
+  Deliver(sink);
+}
+
+void CanvasDevice::Present(const Screen& screen) {
+  const ShownPicture picture = PictureToShow(screen, TextFrame);
+  Mirror(screen);
+  Layout layout;
+  layout.Width = std::max(AreaWidth, picture.Width);
+  layout.Height = std::max(AreaHeight, picture.Height);
+  layout.PictureX = (layout.Width - picture.Width) / 2;
+  layout.PictureY = (layout.Height - picture.Height) / 2;
+  layout.PictureWidth = picture.Width;
+  layout.PictureHeight = picture.Height;
+  layout.Palette = *picture.Palette;
+  if (!(layout == Placed)) {
+    Placed = layout;
+    Pixels.assign(static_cast<std::size_t>(layout.Width * layout.Height), 0);
+    Whole = true;
   }
+  FindChangedRects(picture.Pixels, static_cast<std::size_t>(picture.Width),
+                   Pixels.data() + (layout.PictureY * layout.Width + layout.PictureX),
+                   static_cast<std::size_t>(layout.Width), picture.Width, picture.Height, Found);
+  if (Whole) return;
+  for (const PixelRect& r : Found)
+    Dirty.push_back({layout.PictureX + r.X, layout.PictureY + r.Y, r.W, r.H});
+  // Many presents with no wait between them: the next drawing sends the whole canvas instead.
+  if (Dirty.size() > 1000) Whole = true;
+}
 
-  bool HasGraphics() override { return true; }
-  void Present(const Screen& screen) override;
-  void WaitInput(int64_t timeoutMs, InputSink& sink) override;
-  int64_t NowMs() override { return static_cast<int64_t>(emscripten_get_now()); }
-  // A beep would need the page's permission to play sound; the program never writes one anyway.
-  void Beep() override {}
-
-  void SavePicture();
-
- private:
-  bool TakeEvents(InputSink& sink);
-  void Translate(const int32_t* event, InputSink& sink, bool& delivered);
-  void Send(int x, int y, int width, int height);
-  void Mirror(const Screen& screen);
-
-  // What the canvas shows, one colour index per pixel of the picture area, and the colours.
-  std::vector<uint8_t> Shown;
-  int Width = 0, Height = 0;
-  std::array<Rgb, 16> Palette{};
-  std::vector<uint8_t> TextFrame, Rgba;
-  std::vector<PixelRect> Changed;
-  // The picture itself (the graphics frame or the text screen, without bars), for Save picture.
-  int PictureX = 0, PictureY = 0, PictureWidth = 0, PictureHeight = 0;
-  std::string Mirrored;
-};
-
-CanvasDevice* Canvas = nullptr;
+// Puts on the canvas what was presented since it was last drawn: all of it after a change of the
+// layout or the colours, else the rectangles that changed.
+void CanvasDevice::Show() {
+  if (Whole) {
+    Host.Size(Placed.Width, Placed.Height);
+    Send(0, 0, Placed.Width, Placed.Height);
+  } else if (Dirty.empty()) {
+    return;
+  } else {
+    for (const PixelRect& r : Dirty) Send(r.X, r.Y, r.W, r.H);
+  }
+  Whole = false;
+  Dirty.clear();
+  EverShown = true;
+  ShownAtMs = NowMs();
+}
 
 void CanvasDevice::Send(int x, int y, int width, int height) {
   Rgba.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   uint8_t* out = Rgba.data();
   for (int row = y; row < y + height; ++row) {
-    const uint8_t* in = Shown.data() + static_cast<std::size_t>(row * Width + x);
+    const uint8_t* in = Pixels.data() + static_cast<std::size_t>(row * Placed.Width + x);
     for (int i = 0; i < width; ++i) {
-      const Rgb& colour = Palette[in[i] & 15];
+      const Rgb& colour = Placed.Palette[in[i] & 15];
       *out++ = colour.R;
       *out++ = colour.G;
       *out++ = colour.B;
       *out++ = 255;
     }
   }
-  CanvasDraw(x, y, width, height, Rgba.data());
-}
-
-void CanvasDevice::Present(const Screen& screen) {
-  const ShownPicture shown = PictureToShow(screen, TextFrame);
-  const uint8_t* source = shown.Pixels;
-  const int width = shown.Width, height = shown.Height;
-  const std::array<Rgb, 16>* palette = shown.Palette;
-  Mirror(screen);
-
-  const int areaWidth = std::max(AreaWidth, width);
-  const int areaHeight = std::max(AreaHeight, height);
-  const int x0 = (areaWidth - width) / 2;
-  const int y0 = (areaHeight - height) / 2;
-  if (areaWidth != Width || areaHeight != Height || x0 != PictureX || y0 != PictureY ||
-      width != PictureWidth || height != PictureHeight || *palette != Palette) {
-    Width = areaWidth;
-    Height = areaHeight;
-    PictureX = x0;
-    PictureY = y0;
-    PictureWidth = width;
-    PictureHeight = height;
-    Palette = *palette;
-    Shown.assign(static_cast<std::size_t>(Width * Height), 0);
-    for (int y = 0; y < height; ++y)
-      std::memcpy(Shown.data() + static_cast<std::size_t>((y0 + y) * Width + x0),
-                  source + static_cast<std::size_t>(y * width), static_cast<std::size_t>(width));
-    CanvasSize(Width, Height);
-    Send(0, 0, Width, Height);
-    return;
-  }
-
-  FindChangedRects(source, static_cast<std::size_t>(width),
-                   Shown.data() + static_cast<std::size_t>(y0 * Width + x0),
-                   static_cast<std::size_t>(Width), width, height, Changed);
-  for (const PixelRect& r : Changed) Send(x0 + r.X, y0 + r.Y, r.W, r.H);
+  Host.Draw(x, y, width, height, Rgba.data());
 }
 
 // The screen for screen readers: the text screen's rows, or on the graphics screen its texts.
@@ -261,105 +172,56 @@ void CanvasDevice::Mirror(const Screen& screen) {
   }
   if (text == Mirrored) return;
   Mirrored = text;
-  CanvasMirror(text.c_str());
+  Host.Mirror(text.c_str());
 }
 
-void CanvasDevice::Translate(const int32_t* event, InputSink& sink, bool& delivered) {
-  auto deliver = [&](const InputEvent& e) {
-    sink.Deliver(e);
-    delivered = true;
-  };
-  switch (event[0]) {
-    case TextEvent: {
-      const auto codePoint = static_cast<char32_t>(event[1]);
-      uint8_t code = 0;
-      if (codePoint == '\r' || codePoint == '\n') {
-        deliver({InputKind::Key, 13, 0});
-      } else if (codePoint == '\t') {
-        deliver({InputKind::Key, 9, 0});
-      } else if (TypedTextCode(codePoint, code)) {
-        deliver({InputKind::Key, code, 0});
-      }
-      break;
-    }
-    case KeyEvent: {
-      const int index = event[1];
-      const auto modifiers = static_cast<unsigned>(event[2]) & (KeyShift | KeyCtrl | KeyAlt);
-      const auto character = static_cast<char32_t>(event[3]);
-      // With Ctrl or Alt the layout's character names the key (Ctrl+A is A wherever the layout
-      // puts it); otherwise, and for keys without one, its place on the keyboard does.
-      PcKey key{};
-      unsigned shift = 0;
-      bool known = false;
-      if (character != 0 && (modifiers & (KeyCtrl | KeyAlt)) != 0)
-        known = PcKeyForCharacter(character, key, shift);
-      if (!known && index >= 0 && index < KeyNameCount) {
-        key = KeyNames[index].Key;
-        known = true;
-        shift = 0;
-      }
-      InputEvent e;
-      if (known && PcKeyCode(key, modifiers | shift, e)) deliver(e);
-      break;
-    }
-    case BreakEvent:
-      deliver({InputKind::Break, 0, 0});
-      break;
-    default:
-      break;
-  }
-}
-
-bool CanvasDevice::TakeEvents(InputSink& sink) {
-  bool delivered = false;
-  std::array<int32_t, 4 * 256> events;
-  for (;;) {
-    const int count = CanvasTakeEvents(events.data(), static_cast<int>(events.size() / 4));
-    for (int i = 0; i < count; ++i)
-      Translate(&events[static_cast<std::size_t>(i) * 4], sink, delivered);
-    if (count < static_cast<int>(events.size() / 4)) return delivered;
-  }
-}
-
-void CanvasDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
-  if (TakeEvents(sink) || timeoutMs == 0) return;
-  CanvasWait(timeoutMs < 0 ? -1 : static_cast<int>(std::min<int64_t>(timeoutMs, INT_MAX)));
-  TakeEvents(sink);
-}
-
-// The picture as shown, at its native size, offered as a download named as the window names its
-// screenshots.
 void CanvasDevice::SavePicture() {
-  if (Shown.empty()) return;
-  std::vector<uint8_t> picture(static_cast<std::size_t>(PictureWidth * PictureHeight));
-  for (int y = 0; y < PictureHeight; ++y)
-    std::memcpy(picture.data() + static_cast<std::size_t>(y * PictureWidth),
-                Shown.data() + static_cast<std::size_t>((PictureY + y) * Width + PictureX),
-                static_cast<std::size_t>(PictureWidth));
-  const std::vector<uint8_t> png = EncodePng(PictureWidth, PictureHeight, picture.data(), Palette);
+  Show();
+  if (Pixels.empty()) return;
+  const Layout& at = Placed;
+  std::vector<uint8_t> picture(static_cast<std::size_t>(at.PictureWidth * at.PictureHeight));
+  for (int y = 0; y < at.PictureHeight; ++y)
+    std::memcpy(
+        picture.data() + static_cast<std::size_t>(y * at.PictureWidth),
+        Pixels.data() + static_cast<std::size_t>((at.PictureY + y) * at.Width + at.PictureX),
+        static_cast<std::size_t>(at.PictureWidth));
+  const std::vector<uint8_t> png =
+      EncodePng(at.PictureWidth, at.PictureHeight, picture.data(), at.Palette);
   if (png.empty()) return;
-  const std::string name = PictureName(time(nullptr), 1, "png");
-  CanvasOffer(name.c_str(), png.data(), static_cast<int>(png.size()));
+  const std::string name = PictureName(std::time(nullptr), 1, "png");
+  Host.Offer(name.c_str(), png.data(), static_cast<int>(png.size()));
 }
 
-}  // namespace
-
-// Called by the page's Save picture button.
-extern "C" EMSCRIPTEN_KEEPALIVE void CanvasSavePicture() {
-  if (Canvas) Canvas->SavePicture();
+void CanvasDevice::RunBegins() {
+  Pending.clear();
+  BreakPending = false;
+  Running = true;
+  Host.RunBegins();
 }
 
-std::unique_ptr<Device> OpenCanvasDevice() {
-  auto device = std::make_unique<CanvasDevice>();
-  Canvas = device.get();
-  return device;
+void CanvasDevice::RunEnds(int status, const std::string& output) {
+  Show();
+  Running = false;
+  char message[64];
+  std::snprintf(message, sizeof message, "The program ended with exit status %d.", status);
+  Host.RunEnds(status, message, output.c_str());
+  Host.WaitRunAgain();
 }
 
-void CanvasRunStarts() {
-  CanvasRunBegins();
+void RunOnCanvas(const CanvasHost& host, int (*program)()) {
+  auto device = std::make_unique<CanvasDevice>(host);
+  CanvasDevice& canvas = *device;
+  UseDevice(std::move(device));
+  PageCanvas = &canvas;
+  CaptureProcessOutput(CaptureRunOutput);
+  for (;;) {
+    RunOutput.clear();
+    canvas.RunBegins();
+    const int status = program();
+    canvas.RunEnds(status, RunOutput);
+  }
 }
 
-void CanvasRunEnded(int status, const std::string& output) {
-  CanvasRunEnds(status, output.c_str());
-  CanvasWaitRunAgain();
+CanvasDevice* CanvasInUse() {
+  return PageCanvas;
 }

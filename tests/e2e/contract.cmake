@@ -1,5 +1,5 @@
-# The device contract suite's window cases on a private Xvfb (the scripted and terminal cases run
-# with the unit tests).
+# The device contract suite's window cases on a private Xvfb (the scripted, terminal and canvas
+# cases run with the unit tests).
 add_test(NAME device-contract-window
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/contract.sh $<TARGET_FILE:unit-tests>
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

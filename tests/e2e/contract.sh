@@ -26,7 +26,14 @@ start_xvfb "$TMP" || {
   echo "Xvfb did not start: $(cat "$TMP/xvfb.log")"
   exit 1
 }
-MATRIX_PLANE_CONTRACT_DISPLAY=$DISPLAY timeout 120 "$UNIT" --gtest_filter='Window/DeviceContract.*' \
+FILTER='WindowDevice/DeviceContract/*'
+# As many cases as the suite has: every one must pass.
+cases=$(timeout 60 "$UNIT" --gtest_list_tests --gtest_filter="$FILTER" | grep -c '^  ')
+if [ "${cases:-0}" -eq 0 ]; then
+  echo "no window cases in $UNIT"
+  exit 1
+fi
+MATRIX_PLANE_CONTRACT_DISPLAY=$DISPLAY timeout 120 "$UNIT" --gtest_filter="$FILTER" \
   >"$TMP/out.txt" 2>&1
 status=$?
 cat "$TMP/out.txt"
@@ -35,4 +42,4 @@ if grep -q '^\[  SKIPPED \]' "$TMP/out.txt"; then
   echo "SKIP: the window device does not open on Xvfb here"
   exit 77
 fi
-grep -q '^\[  PASSED  \] 7 tests' "$TMP/out.txt" || exit 1
+grep -q "^\[  PASSED  \] $cases tests\?\.$" "$TMP/out.txt" || exit 1

@@ -9,8 +9,8 @@
 int RunProgram();
 
 // Starts every service the program uses (console, graphics, stopwatch, number reader), or puts
-// them back as at start: the program, the tests and the benchmarks all start so. The console
-// start-up opens the default device unless one is in use.
+// them back as at start: the program, the tests and the benchmarks all start so, on the device
+// their entry point put in use.
 void StartServices();
 
 // Called with the matrix of each display, as the program holds it, when the display starts (the

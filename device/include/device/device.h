@@ -3,6 +3,7 @@
 // tells the time and beeps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,11 @@
 struct Screen;
 
 constexpr int32_t HundredthsPerDay = 24 * 60 * 60 * 100;
+
+// The services keep at most this many keys typed ahead and drop the rest, so a held key or a long
+// paste cannot grow memory while nothing reads; a device that holds input between two waits need
+// hold no more (a Ctrl-Break is never dropped).
+constexpr std::size_t TypeAheadLimit = 4096;
 
 enum class InputKind : uint8_t {
   Key,    // Code 1..255, or Code 0 with Scan for a key that has no character code

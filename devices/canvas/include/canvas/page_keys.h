@@ -1,0 +1,29 @@
+// The page's keyboard and typed text as the program's keys: a keydown event's KeyboardEvent.key
+// and .code through the PC's key table (device/keys.h), and characters through TypedTextCode.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "device/device.h"
+#include "device/keys.h"
+
+// Modifier bits of a keydown event beyond KeyShift, KeyCtrl and KeyAlt.
+constexpr unsigned PageMeta = 8;        // Cmd, or the Windows key
+constexpr unsigned PageAltGraph = 16;   // AltGr: the layout's third level, not Alt
+constexpr unsigned PageComposing = 32;  // an input method is composing: its key is not ours
+
+// What a keydown event says about its key.
+struct PageKey {
+  std::string_view Key;   // KeyboardEvent.key (UTF-8): the character it types ("a", "é") or a name
+  std::string_view Code;  // KeyboardEvent.code: the key's place on the keyboard ("KeyA")
+  unsigned Modifiers = 0;
+};
+
+// Whether the key is the program's (false: a shortcut the browser keeps, a modifier alone, a dead
+// key or one the PC does not have); if it is, what it gives, if anything.
+bool TranslatePageKey(const PageKey& key, std::optional<InputEvent>& event);
+
+// A typed character as the program's key: Enter for CR and LF, Tab, and TypedTextCode's codes;
+// nothing for characters the program cannot show.
+std::optional<InputEvent> TypedCharacter(char32_t character);
