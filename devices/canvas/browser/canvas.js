@@ -160,11 +160,12 @@ mergeInto(LibraryManager.library, {
       CanvasPage.keepInView();
     },
 
-    // The field on the text cursor's cell (on the picture's top-left while graphics shows).
+    // The field on the text cursor's cell (on the picture's top-left while graphics shows). The
+    // canvas is at its container's top-left but in full screen (asking would lay out the page).
     placeField: function() {
-      var P = CanvasPage, style = P.field.style;
-      style.left = (P.canvas.offsetLeft + Math.max(0, P.caret[0]) * P.scale) + 'px';
-      style.top = (P.canvas.offsetTop + Math.max(0, P.caret[1]) * P.scale) + 'px';
+      var P = CanvasPage, style = P.field.style, full = document.fullscreenElement;
+      style.left = ((full ? P.canvas.offsetLeft : 0) + Math.max(0, P.caret[0]) * P.scale) + 'px';
+      style.top = ((full ? P.canvas.offsetTop : 0) + Math.max(0, P.caret[1]) * P.scale) + 'px';
       P.keepInView();
     },
 
