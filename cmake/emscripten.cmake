@@ -1,8 +1,9 @@
-# The WebAssembly build (`emcmake cmake`): the toolchain's flags, and the two C libraries the
-# pictures need, compiled from Debian's own source packages (scripts/common.sh
-# fetch_debian_source), the versions the native build links, so that the PNG and GIF bytes are the
-# native ones (Emscripten's own ports would need the internet). The targets above are the native
-# build's; entries/page is built here only, and so are the Node options of the tools.
+# The WebAssembly build (CMakePresets.json's web preset, or `emcmake cmake`): the toolchain's
+# flags, and the two C libraries the pictures need, compiled from Debian's own source packages
+# (scripts/common.sh fetch_debian_source), the versions the native build links, so that the PNG and
+# GIF bytes are the native ones (Emscripten's own ports would need the internet). The targets
+# above are the native build's; entries/page is built here only, and so are the Node options of
+# the tools.
 enable_language(C)
 if(NOT CMAKE_BUILD_TYPE OR CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   set(CMAKE_BUILD_TYPE MinSizeRel CACHE STRING "" FORCE)

@@ -14,9 +14,16 @@ set(MATRIX_PLANE_MAINTAINER_EMAIL "matrix-plane@example.org"
     CACHE STRING "The packages' maintainer: a mail address")
 set(MATRIX_PLANE_CONTACT "${MATRIX_PLANE_MAINTAINER_NAME} <${MATRIX_PLANE_MAINTAINER_EMAIL}>")
 
+# Before anything is copied: every file the rules below install must be built, or the install
+# stops here, having copied nothing (the check is written at the end of this file).
+install(CODE "include(\"${CMAKE_BINARY_DIR}/install_check.cmake\")")
+
 install(TARGETS matrix-plane matrix-plane-replay RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(INSTALLED_BUILT_FILES $<TARGET_FILE:matrix-plane> $<TARGET_FILE:matrix-plane-replay>
+                          ${CMAKE_BINARY_DIR}/EGAVGA.BGI)
 if(MATRIX_PLANE_WINDOW)
   install(TARGETS matrix-plane-window LIBRARY DESTINATION ${MATRIX_PLANE_MODULE_DIR})
+  list(APPEND INSTALLED_BUILT_FILES $<TARGET_FILE:matrix-plane-window>)
   # The program loads its module only from a folder nobody else can write to, whatever the umask
   # of the install (or of an earlier one that made the folder).
   install(CODE "file(CHMOD \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${MATRIX_PLANE_MODULE_DIR}\"
@@ -45,6 +52,8 @@ if(PANDOC_PROGRAM)
   endforeach()
   add_custom_target(man-pages ALL DEPENDS ${MAN_PAGES})
   install(FILES ${MAN_PAGES} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  list(APPEND INSTALLED_BUILT_FILES ${MAN_PAGES})
+  set(INSTALLED_BUILT_TARGETS man-pages)
 else()
   message(STATUS "pandoc not found: no man pages are built or installed")
 endif()
@@ -64,6 +73,8 @@ add_custom_command(
   COMMENT "Drawing the icons"
   VERBATIM)
 add_custom_target(icons ALL DEPENDS ${ICON_FILES})
+list(APPEND INSTALLED_BUILT_FILES ${ICON_FILES})
+list(APPEND INSTALLED_BUILT_TARGETS matrix-plane-replay icons)
 foreach(size ${ICON_SIZES})
   install(FILES ${CMAKE_BINARY_DIR}/icons/icon-${size}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
@@ -83,12 +94,32 @@ if(MATRIX_PLANE_DEBIAN_LAYOUT)
     DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog
     VERBATIM)
   add_custom_target(changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+  list(APPEND INSTALLED_BUILT_FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+  list(APPEND INSTALLED_BUILT_TARGETS changelog)
   install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_BINARY_DIR}/doc/copyright
                 ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
   install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
+
+# scripts/run builds `program`; with these, `cmake --install` right after it has every file.
+add_dependencies(program ${INSTALLED_BUILT_TARGETS})
+# The check the first install rule includes: the built files it finds missing, and nothing copied.
+list(JOIN INSTALLED_BUILT_FILES "\"\n  \"" INSTALLED_BUILT_LIST)
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/install_check.cmake CONTENT "set(missing)
+foreach(file
+  \"${INSTALLED_BUILT_LIST}\")
+  if(NOT EXISTS \"\${file}\")
+    list(APPEND missing \"  \${file}\")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing \"\\n\" missing)
+  message(FATAL_ERROR \"Nothing was installed: these files are not built yet:\\n\${missing}\\n\"
+                      \"Build first (cmake --build ${CMAKE_BINARY_DIR}, or scripts/run).\")
+endif()
+")
 
 # Packages: scripts/package makes both. The .deb's dependencies are computed by dpkg-shlibdeps
 # when CPack runs (cmake/cpack_options.cmake.in): what the program and the replay tool need are

@@ -14,10 +14,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "device/device.h"
 #include "device/screen.h"
+#include "process/output.h"
 #include "runtime/console.h"
 #include "runtime/driver_file.h"
 #include "runtime/graph.h"
@@ -28,6 +30,8 @@
 namespace {
 
 std::filesystem::path DriverPath;
+
+std::size_t Diagnostics = 0;
 
 void WriteDriver(const uint8_t* data, std::size_t size) {
   std::FILE* out = std::fopen(DriverPath.c_str(), "wb");
@@ -51,11 +55,13 @@ void Check(const uint8_t* data, std::size_t size) {
   WriteDriver(data, size);
   StartGraphics();  // forget the driver an earlier input loaded
   int16_t driver = 0, mode = 0;
+  Diagnostics = 0;
   InitGraph(driver, mode, ".");
   const int16_t status = GraphStatus();
   const bool usable = parsed.Code == GrOk && parsed.Info.Family == DriverFamily::EgaVga &&
                       parsed.Info.Modes.size() > 2;
   if (status != (usable ? GrOk : GrInvalidDriver)) std::abort();
+  if ((Diagnostics != 0) != (status != GrOk)) std::abort();  // a refusal says why, a start nothing
   if (status != GrOk) return;
 
   const DriverMode& detected = parsed.Info.Modes[2];
@@ -73,9 +79,13 @@ void Check(const uint8_t* data, std::size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char directory[] = "/tmp/fuzz-driver-XXXXXX";
-  if (!mkdtemp(directory)) std::abort();
+  // Each input is written as the driver file twice: in memory (tmpfs) where there is one, as on a
+  // disk every write costs more than all of the checks.
+  const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+  std::string directory = base + "/fuzz-driver-XXXXXX";
+  if (!mkdtemp(directory.data())) std::abort();
   DriverPath = std::filesystem::path(directory) / "EGAVGA.BGI";
+  CaptureDiagnostics([](std::string_view) { ++Diagnostics; });
   SetDriverBaseDirectory(directory);
   UseDevice(std::make_unique<ScriptedDevice>());
   StartConsole();

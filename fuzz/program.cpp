@@ -1,12 +1,22 @@
 // The whole program on the scripted device, fed arbitrary keys: prompts, line editing, numbers,
 // leftovers between matrices, keys during the display, scan codes and Ctrl-Break all meet here.
 //
-// Input: as for the line input, every byte is a key code, except that 0 starts a pair: 0 0xFF is
-// Ctrl-Break, 0 s a key with scan code s. Each key arrives when the program waits for one.
+// Input: a set-up byte, then the keys. The set-up byte's bit 0 takes the graphics adapter away
+// (every matrix then meets "Graphics initialisation failed."), bit 1 starts the clock five seconds
+// before midnight (a trace across it). The keys: as for the line input, every byte is a key code,
+// except that 0 starts a pair: 0 0xFF is Ctrl-Break, 0 s a key with scan code s. Each key arrives
+// when the program waits for one.
 //
 // The program must end in one of its three ways (status 0 on the text screen, 106 with the
 // run-time error line, 255 after Ctrl-Break) or wait for a key the input does not have; never
 // crash, never write anything else to the process output.
+//
+// A display costs a whole trace (629 points in virtual time), and keys that arrive only when the
+// program waits for one cannot reach a trace: what one display does, with keys after it, is all a
+// second one could show here. So an input ends, with the same checks on what was written so far,
+// where nothing new can follow: when a second display starts, and when a display starts with no
+// keys left (the trace and the wait for a key the input lacks follow from the matrix alone, which
+// fuzz-world-drawing and the unit tests cover).
 #include "app/program.h"
 
 #include <unistd.h>
@@ -34,6 +44,9 @@ namespace {
 std::string Directory;
 std::string Output;
 
+// Thrown from a present where the rest of the input can show nothing new.
+struct NothingNewFollows {};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -48,13 +61,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   std::atexit([] { std::filesystem::remove_all(Directory); });
   SetDriverBaseDirectory(Directory);
   CaptureProcessOutput([](std::string_view text) { Output.append(text); });
+  // Why graphics did not start (no adapter), once a matrix: not the process output checked here.
+  CaptureDiagnostics([](std::string_view) {});
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  auto owned = std::make_unique<ScriptedDevice>();
+  if (size == 0) return 0;
+  ScriptedOptions options;
+  options.NoAdapter = (data[0] & 1) != 0;
+  if ((data[0] & 2) != 0) options.StartTimeOfDay = 24 * 360000 - 500;
+  auto owned = std::make_unique<ScriptedDevice>(options);
   bool anyBreak = false;
-  for (std::size_t i = 0; i < size; ++i) {
+  for (std::size_t i = 1; i < size; ++i) {
     if (data[i] != 0) {
       owned->AddText(std::string(1, static_cast<char>(data[i])));
     } else if (i + 1 < size) {
@@ -67,6 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       }
     }
   }
+  ScriptedDevice& device = *owned;
+  int displays = 0;
+  bool graphicsShown = false;
+  device.OnPresent = [&](const Screen& screen) {
+    const bool starts = screen.Graphics && !graphicsShown;
+    graphicsShown = screen.Graphics;
+    if (starts && (++displays == 2 || device.ScriptDone())) throw NothingNewFollows{};
+  };
   UseDevice(std::move(owned));
   Output.clear();
 
@@ -88,7 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   } catch (const ScriptExhausted&) {
     if (!Output.empty()) std::abort();
+  } catch (const NothingNewFollows&) {
+    if (!Output.empty()) std::abort();
   }
+  // The services left as a fresh start finds them, so that every input frees what it allocated
+  // (whenever one does not, libFuzzer runs it again to look for a leak).
   CloseDevice();
+  StartGraphics();
+  TheScreen = Screen{};
   return 0;
 }

@@ -69,13 +69,30 @@ bool Lit(long x, long y) {
   return TheScreen.Pixels[static_cast<std::size_t>(y * TheScreen.Width + x)] != 0;
 }
 
+// The first pixel from `from` on that is not background, or `size`: a word-wise search, neither
+// instrumented nor traced (the fuzzer learns nothing from it), so that the whole screen is searched
+// for a stray pixel at a small cost per input.
+__attribute__((no_sanitize("address", "undefined", "coverage"))) std::size_t NextLit(
+    const uint8_t* pixels, std::size_t from, std::size_t size) {
+  for (; from < size && from % 8 != 0; ++from)
+    if (pixels[from] != 0) return from;
+  for (uint64_t word = 0; from + 8 <= size; from += 8) {
+    std::memcpy(&word, pixels + from, 8);
+    if (word != 0) break;
+  }
+  for (; from < size; ++from)
+    if (pixels[from] != 0) return from;
+  return size;
+}
+
 // Calls visit(x, y) for every pixel that is not background.
 template <typename Visit>
 void ForEachLit(Visit visit) {
   const std::vector<uint8_t>& pixels = TheScreen.Pixels;
   const auto width = static_cast<std::size_t>(TheScreen.Width);
-  for (std::size_t i = 0; i < pixels.size(); ++i)
-    if (pixels[i] != 0) visit(static_cast<long>(i % width), static_cast<long>(i / width));
+  for (std::size_t i = NextLit(pixels.data(), 0, pixels.size()); i < pixels.size();
+       i = NextLit(pixels.data(), i + 1, pixels.size()))
+    visit(static_cast<long>(i % width), static_cast<long>(i / width));
 }
 
 void FreshScreen() {
@@ -137,8 +154,10 @@ void CheckColumn(const char* label, double x2, double y2) {
     const long double t = t0 + (t1 - t0) * i / 64.0L;
     const long double qx = from.X + t * (to.X - from.X), qy = from.Y + t * (to.Y - from.Y);
     bool found = false;
-    for (long y = std::lround(std::floor(qy - 1.5L)); y <= std::lround(std::ceil(qy + 1.5L)); ++y)
-      for (long x = std::lround(std::floor(qx - 1.5L)); x <= std::lround(std::ceil(qx + 1.5L)); ++x)
+    const long top = std::lround(std::floor(qy - 1.5L)), bottom = std::lround(std::ceil(qy + 1.5L));
+    const long left = std::lround(std::floor(qx - 1.5L)), right = std::lround(std::ceil(qx + 1.5L));
+    for (long y = top; y <= bottom; ++y)
+      for (long x = left; x <= right; ++x)
         found |= Lit(x, y) && std::fabs(x - qx) <= 1.5L && std::fabs(y - qy) <= 1.5L;
     if (!found) {
       std::fprintf(stderr, "%s to (%a, %a): nothing drawn near (%Lf, %Lf)\n", label, x2, y2, qx,

@@ -1,3 +1,5 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2034  # the package lists are used by the scripts that source this file
 # Shared by scripts/run, scripts/test and scripts/package: installing what the build needs, and the
 # build itself.
 set -euo pipefail
@@ -36,24 +38,25 @@ need_packages() {
 # What building and running the program needs; the tests and the packages need more.
 BUILD_PACKAGES=(g++ cmake make pkg-config libsdl2-dev zlib1g-dev libgif-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xfonts-base openbox xdotool x11-apps
-  imagemagick tmux clang libclang-rt-14-dev llvm valgrind python3 libmpfr-dev)
+  imagemagick tmux clang libclang-rt-14-dev llvm valgrind python3 libmpfr-dev pandoc groff-base)
 # The web page's browser tests: Chromium and Firefox ESR (under puppeteer-core), and WebKit through
 # WebKitGTK's WebDriver, which drives its MiniBrowser (on Xvfb, from TEST_PACKAGES).
 WEB_TEST_PACKAGES=(chromium firefox-esr webkit2gtk-driver)
 
-# configure DIR [cmake options...]
+# configure PRESET: configures the build of one of CMakePresets.json's presets (its folder, type
+# and options are there).
 configure() {
-  local dir=$1
-  shift
-  cmake -S "$ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S "$ROOT" --preset "$1" >/dev/null
 }
 
-# build DIR [cmake options...]: configures and builds everything, showing the build's progress.
+# build PRESET: configures and builds it (its build preset's targets), showing the build's progress.
 build() {
-  local dir=$1
-  configure "$@"
-  cmake --build "$dir" -j "$(nproc)"
+  configure "$1"
+  (cd "$ROOT" && cmake --build --preset "$1" -j "$(nproc)")
 }
+
+# scripts/lint: the formatter (Debian 12's is clang-format 14) and the shell scripts' checker.
+LINT_PACKAGES=(clang-format shellcheck git)
 
 # Cross-building for aarch64 (scripts/test --aarch64): Debian's cross compiler, qemu-user, and the
 # target's own libraries from Debian's multiarch, for which dpkg must know the arm64 architecture.
@@ -126,6 +129,7 @@ wasm_build() {
   command -v node >/dev/null 2>&1 || need_packages nodejs
   fetch_debian_source zlib zlib1g-dev
   fetch_debian_source giflib libgif-dev
-  emcmake cmake -S "$ROOT" -B "$dir" >/dev/null
+  # The web preset names Emscripten's toolchain file, as emcmake would.
+  cmake -S "$ROOT" --preset web -B "$dir" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }

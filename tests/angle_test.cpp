@@ -58,14 +58,16 @@ TEST(AngleTest, CloseToTheTrueAngleEverywhere) {
     const Extended got = AngleInDegrees(X(y), X(x));
     ASSERT_TRUE(got <= ExtendedFromInt(180) && ExtendedFromInt(-180) < got) << y << ", " << x;
 #ifdef MATRIX_PLANE_X87_ORACLE
-    const long double want = std::atan2(static_cast<long double>(y), x) * degreesPerRadian;
-    ASSERT_NEAR(static_cast<double>(FromExtended(got) - want), 0.0,
-                static_cast<double>(std::fabs(want) * 0x1p-60L + 0x1p-70L))
-        << y << ", " << x;
-#else
+    if (LongDoubleKeepsAllBits()) {
+      const long double want = std::atan2(static_cast<long double>(y), x) * degreesPerRadian;
+      ASSERT_NEAR(static_cast<double>(FromExtended(got) - want), 0.0,
+                  static_cast<double>(std::fabs(want) * 0x1p-60L + 0x1p-70L))
+          << y << ", " << x;
+      continue;
+    }
+#endif
     const double want = std::atan2(y, x) * static_cast<double>(degreesPerRadian);
     ASSERT_NEAR(ExtendedToDouble(got), want, std::fabs(want) * 1e-14 + 1e-300) << y << ", " << x;
-#endif
   }
 }
 

@@ -11,12 +11,14 @@
 #include "canvas/link.h"
 #include "canvas/page_keys.h"
 #include "describe/describe.h"
+#include "canvas/touch_input.h"
 #include "device/palette.h"
 #include "fake_page.h"
 #include "harness.h"
 #include "page/page_program.h"
 #include "picture/png.h"
 #include "picture/text_raster.h"
+#include "process/printable.h"
 
 namespace {
 
@@ -85,8 +87,15 @@ TEST(PageKeys, EachKeyIsTheProgramsOrTheBrowsers) {
       {"Insert", "Insert", S | C | A, true, "0:162"},
       {"ArrowLeft", "ArrowLeft", A, false, "-"},
       {"F4", "F4", A, false, "-"},
+      // On-screen keyboards: named keys without a place on the keyboard.
+      {"Enter", "", 0, true, "13"},
+      {"Backspace", "", 0, true, "8"},
+      {"Escape", "", 0, true, "27"},
+      {"ArrowLeft", "", 0, true, "0:75"},
       // Nobody's: composing, modifiers alone, keys the PC does not have.
       {"a", "KeyA", PageComposing, false, "-"},
+      {"Unidentified", "", PageComposing, false, "-"},  // keyCode 229: the text comes as input
+      {"Unidentified", "", 0, false, "-"},
       {"Shift", "ShiftLeft", S, false, "-"},
       {"AudioVolumeUp", "AudioVolumeUp", 0, false, "-"},
   };
@@ -136,6 +145,48 @@ TEST(PageLink, GroupsOfFourTokensAreTypedAsTwoRowsEachAndAnythingElseIsRefused) 
   for (int i = 0; i < 70; ++i) long_ += "\xc3\xa9";
   const std::string note = RefusedLinkNote(long_);
   EXPECT_NE(note.find("#" + long_.substr(0, 120) + " is not"), std::string::npos) << note;
+// Codes as text: "49 8 13 " (a scan code as "0:N").
+std::string Codes(const std::vector<InputEvent>& events) {
+  std::string codes;
+  for (const InputEvent& e : events) codes += Describe(e) + " ";
+  return codes;
+}
+
+TEST(TouchInput, AFieldsChangeIsTypedAsTheKeysThatMakeIt) {
+  struct Case {
+    const char* Before;
+    const char* After;
+    const char* Gives;
+    bool LineEnd;
+  };
+  const Case cases[] = {
+      {"", "1 2", "49 32 50 ", false},
+      {"1 2", "1 2", "", false},               // a composition committed as it stood
+      {"1 2", "1 ", "8 ", false},              // a deletion
+      {"1 2e", "1 3e", "8 8 51 101 ", false},  // a word replaced, or an edit in the middle
+      {"12", "", "8 8 ", false},               // a selection deleted
+      {"1\xe2\x82\xac", "1", "", false},       // the euro never reached the program
+      {"1\xe2\x82\xac"
+       "2",
+       "1", "8 ", false},
+      {"1\xff\xc3", "1", "", false},            // nor did malformed text
+      {"\xc3\xa9", "\xc3\xa9\t", "9 ", false},  // Latin-1 and Tab are typed: Tab counts too
+      {"\xc3\xa9\t", "", "8 8 ", false},
+      {"\xc3\xa9", "\xc3\xa8", "8 232 ", false},  // the same first byte: another character
+      {"1", "1\n", "13 ", true},
+      {"", "2\r\n3", "50 13 51 ", true},  // CR LF is one Enter, what follows is typed
+      {"", "\n\n", "13 13 ", true},
+  };
+  struct Collect final : InputSink {
+    void Deliver(const InputEvent& event) override { Events.push_back(event); }
+    std::vector<InputEvent> Events;
+  };
+  for (const Case& c : cases) {
+    Collect keys;
+    const bool lineEnd = FieldChangeKeys(c.Before, c.After, keys);
+    EXPECT_EQ(Codes(keys.Events), c.Gives) << Printable(c.Before) << " -> " << Printable(c.After);
+    EXPECT_EQ(lineEnd, c.LineEnd) << Printable(c.Before) << " -> " << Printable(c.After);
+  }
 }
 
 class CanvasTest : public testing::Test {
@@ -435,6 +486,83 @@ struct PageProgramLeft {
     TypeAtLineStarts({});
   }
 };
+TEST_F(CanvasTest, TheOnScreenKeyboardsTextArrivesOnceWhateverWayItIsSent) {
+  constexpr unsigned F = PageInField;
+  Canvas.RunBegins();
+  EXPECT_EQ(Canvas.FieldInput("1"), CanvasDevice::FieldTook);
+  // Keys the field keeps: its text arrives as input, a Backspace deletes in it; the others are
+  // taken as from a keyboard, and the field starts again empty.
+  EXPECT_FALSE(Canvas.KeyDown({"2", "", F}));
+  EXPECT_FALSE(Canvas.KeyDown({"Backspace", "", F}));
+  EXPECT_EQ(Canvas.FieldInput("1 2"), CanvasDevice::FieldTook);
+  // A composition shows as it grows, and its commit (no change) types nothing more.
+  EXPECT_EQ(Canvas.FieldInput("1 2 4"), CanvasDevice::FieldTook);
+  EXPECT_EQ(Canvas.FieldInput("1 2 45"), CanvasDevice::FieldTook);
+  EXPECT_EQ(Canvas.FieldInput("1 2 45"), 0);
+  EXPECT_EQ(Codes(Take()), "49 32 50 32 52 53 ");
+  EXPECT_EQ(Canvas.FieldInput("1 2 4"), CanvasDevice::FieldTook);  // its Backspace
+  EXPECT_TRUE(Canvas.KeyDown({"Enter", "", F}));                   // Enter without a code
+  EXPECT_EQ(Codes(Take()), "8 13 ");
+  // The field is empty now: its Backspace deletes nothing there and is the program's key.
+  EXPECT_TRUE(Canvas.KeyDown({"Backspace", "", F}));
+  EXPECT_FALSE(Canvas.KeyDown({"Unidentified", "", F | PageComposing}));
+  EXPECT_TRUE(Canvas.KeyDown({"f", "KeyF", F | KeyCtrl}));
+  EXPECT_EQ(Canvas.FieldInput("7\n"), CanvasDevice::FieldTook | CanvasDevice::FieldEmptied);
+  EXPECT_EQ(Codes(Take()), "8 6 55 13 ");
+  // After a paste (or any other key) the field was emptied by the page: its next text is new.
+  EXPECT_EQ(Canvas.FieldInput("8"), CanvasDevice::FieldTook);
+  EXPECT_TRUE(Canvas.Pasted('9', true));
+  EXPECT_EQ(Canvas.FieldInput("3"), CanvasDevice::FieldTook);
+  EXPECT_EQ(Codes(Take()), "56 57 51 ");
+
+  // On the graphics screen every character is a key of its own: the field is emptied each time.
+  Canvas.Present(Graphics());
+  EXPECT_EQ(Canvas.FieldInput("3x"), CanvasDevice::FieldTook | CanvasDevice::FieldEmptied);
+  EXPECT_EQ(Canvas.FieldInput("y"), CanvasDevice::FieldTook | CanvasDevice::FieldEmptied);
+  EXPECT_EQ(Codes(Take()), "120 121 ");
+
+  // Between runs nothing is typed, and a run starts with an empty field.
+  Page.RunAgainPresses = 1;
+  Canvas.RunEnds(0, "");
+  EXPECT_EQ(Canvas.FieldInput("5"), 0);
+  Canvas.RunBegins();
+  Canvas.Present(Screen{});  // the new run's text screen
+  EXPECT_EQ(Canvas.FieldInput("5"), CanvasDevice::FieldTook);
+  EXPECT_EQ(Codes(Take()), "53 ");
+}
+
+TEST_F(CanvasTest, TheKeyRowAndTapsGiveTheirKeys) {
+  EXPECT_FALSE(Canvas.KeyRowPressed(0));  // no run
+  Canvas.RunBegins();
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Canvas.KeyRowPressed(i)) << i;
+  EXPECT_FALSE(Canvas.KeyRowPressed(5));
+  EXPECT_FALSE(Canvas.KeyRowPressed(-1));
+  EXPECT_EQ(Codes(Take()), "13 8 27 6 4 ");
+
+  // A tap on the text screen is no key (the page opens the on-screen keyboard); on the graphics
+  // screen it is one.
+  Screen text;
+  Canvas.Present(text);
+  EXPECT_FALSE(Canvas.PictureTapped());
+  Canvas.Present(Graphics());
+  EXPECT_TRUE(Canvas.PictureTapped());
+  EXPECT_EQ(Codes(Take()), "32 ");
+  Page.RunAgainPresses = 1;
+  Canvas.RunEnds(0, "");
+  EXPECT_FALSE(Canvas.PictureTapped());
+}
+
+TEST_F(CanvasTest, ThePageIsToldWhereTheTextCursorIs) {
+  Screen text;
+  text.CursorRow = 2;
+  text.CursorColumn = 5;
+  Canvas.Present(text);
+  EXPECT_EQ(Page.CaretX, 5 * TextCellWidth);
+  EXPECT_EQ(Page.CaretY, 40 + 2 * TextCellHeight);  // under the bar above the text screen
+  Canvas.Present(Graphics());
+  EXPECT_EQ(Page.CaretX, -1);
+  EXPECT_EQ(Page.CaretY, -1);
+}
 
 // The page's whole life on the real program: what the page types at each start (its link's
 // matrix), the status and the output at each end, Run again.
@@ -543,6 +671,47 @@ TEST(CanvasPage, TheLinksMatricesAreTypedInTurnAndEachDisplayIsDescribed) {
   EXPECT_EQ(described,
             (std::vector<std::string>{both(1, 2, -1, 0.5), both(0, -1, 1, 0), both(2, 0, 0, 2),
                                       both(1, 1, 0, 1), both(3, 0, 0, 3)}));
+}
+
+// The whole program by touch alone on the real program: the field's text with a word replaced and
+// a composition committed, Enter without a code and from the key row, taps on the display.
+TEST(CanvasPage, TheWholeProgramRunsByTouch) {
+  SetDriverBaseDirectory(MATRIX_PLANE_BUILD_DIR);
+  SetGraphicsMemoryCheck(nullptr);
+  SetServiceLog(nullptr);
+  FakePage page;
+  auto field = [](const char* text) { return [text] { return CanvasInUse()->FieldInput(text); }; };
+  auto enter = [] { return CanvasInUse()->KeyDown({"Enter", "", PageInField}); };
+  auto tap = [] { return CanvasInUse()->PictureTapped(); };
+  page.At(0, tap);  // the text screen: no key
+  for (const char* text : {"1 2", "1 3"}) page.At(0, field(text));
+  page.At(0, enter);
+  for (const char* text : {"-1", "-1 0.5", "-1 0.5"}) page.At(0, field(text));
+  page.At(0, [] { return CanvasInUse()->KeyRowPressed(0); });
+  double keyWaitAt = -1;
+  page.OnWait = [&page, &keyWaitAt] {
+    if (keyWaitAt < 0 && page.Waits.back() < 0 && page.Mirrors.back().rfind("Graphics", 0) == 0)
+      keyWaitAt = page.Now;
+  };
+  page.At(1500, tap);  // hurries the trace
+  page.At(1600, tap);  // ends the display
+  for (const char* text : {"0 0", "0 0\n", "0 0", "0 0\n"}) page.At(1700, field(text));
+  EXPECT_THROW(RunOnCanvas(FakePage::Host(), RunProgram), PageIdle);
+  CaptureProcessOutput(nullptr);
+
+  ASSERT_EQ(page.Ends.size(), 1u);
+  EXPECT_EQ(page.Ends[0].Status, 0);
+  EXPECT_LT(keyWaitAt, 1600) << "the tap did not hurry the trace";  // virtual time
+  std::string display;
+  std::vector<std::string> rows;
+  for (const std::string& m : page.Mirrors) {
+    if (m.rfind("Graphics", 0) == 0) display = m;
+    rows.push_back(m.substr(0, m.find('\n', m.find('\n') + 1)));
+  }
+  EXPECT_NE(std::find(rows.begin(), rows.end(),
+                      "Enter first row of matrix: 1 3\nEnter 2nd row of matrix: -1 0.5"),
+            rows.end());
+  EXPECT_EQ(display, "Graphics screen:\n1.0\n3.0\n-1.0\n0.5\ncol1\ncol2");
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ TEST(DecimalTest, AgreesWithGlibcOnManyDoubles) {
 
 #ifdef MATRIX_PLANE_X87_ORACLE
 TEST(DecimalTest, AgreesWithGlibcOnExtendedValues) {
+  if (!LongDoubleKeepsAllBits()) GTEST_SKIP() << "long double is not the 80-bit format here";
   std::mt19937_64 random(4);
   for (int i = 0; i < 20000; ++i) {
     Extended e{random(),

@@ -28,9 +28,9 @@ class FakePage {
 
   // The host whose functions act on the page in use (the newest FakePage).
   static const CanvasHost& Host() {
-    static const CanvasHost host{Start, Wait,      NowMs,    Size,         Draw,     Mirror,
-                                 Offer, RunBegins, RunEnds,  WaitRunAgain, Describe, Announce,
-                                 Note,  Post,      Fragment, Copy};
+    static const CanvasHost host{Start,    Wait,     NowMs,    Size,     Draw,      Mirror,
+                                 Offer,    RunBegins, RunEnds, WaitRunAgain, Caret, Describe,
+                                 Announce, Note,     Post,     Fragment, Copy};
     return host;
   }
 
@@ -68,7 +68,8 @@ class FakePage {
     std::string Message, Output;
   };
   std::vector<Ended> Ends;
-  int RunAgainPresses = 0;  // how many times Run again will be pressed
+  int RunAgainPresses = 0;       // how many times Run again will be pressed
+  int CaretX = -2, CaretY = -2;  // where the device last put the text cursor
 
   // A pixel of the canvas, as 0xRRGGBB.
   uint32_t Pixel(int x, int y) const {
@@ -114,6 +115,10 @@ class FakePage {
   static void RunBegins() { ++InUse->Runs; }
   static void RunEnds(int status, const char* message, const char* output) {
     InUse->Ends.push_back({status, message, output});
+  }
+  static void Caret(int x, int y) {
+    InUse->CaretX = x;
+    InUse->CaretY = y;
   }
   static void WaitRunAgain() {
     FakePage& page = *InUse;

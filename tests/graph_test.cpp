@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "harness.h"
-#include "picture/font.h"
 #include "runtime/driver_file.h"
 #include "runtime/the_screen.h"
 
@@ -649,14 +648,19 @@ TEST_F(GraphTest, SetPixelDropsWhatIsOffScreen) {
 TEST_F(GraphTest, DrawTextPutsGlyphsAtTheTopLeftCornerAndRecordsTheRun) {
   ASSERT_EQ(Init("."), GrOk);
   DrawText(100, 50, "Az");
-  std::string expected;
-  for (int row = 0; row < 8; ++row) {
-    for (char code : {'A', 'z'})
-      for (int column = 0; column < 8; ++column)
-        expected += GlyphRows(static_cast<uint8_t>(code))[row] & (0x80 >> column) ? '#' : '.';
-    expected += '\n';
-  }
-  EXPECT_EQ(Region(100, 50, 16, 8), expected);
+  // The two glyphs from (100, 50) on, with a blank pixel around them.
+  const std::string expected =
+      "..................\n"
+      "...###............\n"
+      "..#...#...........\n"
+      "..#...#...#####...\n"
+      "..#####......#....\n"
+      "..#...#.....#.....\n"
+      "..#...#....#......\n"
+      "..#...#...#####...\n"
+      "..................\n"
+      "..................\n";
+  EXPECT_EQ(Region(99, 49, 18, 10), expected);
   EXPECT_EQ(LitPixels(),
             static_cast<std::size_t>(std::count(expected.begin(), expected.end(), '#')));
   ASSERT_EQ(TheScreen.Texts.size(), 1u);

@@ -15,6 +15,13 @@
 #define MATRIX_PLANE_X87_ORACLE 1
 #endif
 
+// False where long double has the 80-bit format but is computed with fewer bits (valgrind carries
+// out x87 arithmetic in 53): the hardware is then no oracle.
+inline bool LongDoubleKeepsAllBits() {
+  volatile long double one = 1, lastBit = 0x1p-63L;
+  return one + lastBit != one;
+}
+
 inline Extended ToExtended(long double x) {
 #ifdef MATRIX_PLANE_X87_ORACLE
   unsigned char bytes[sizeof x];

@@ -1,10 +1,10 @@
 // One long run of the program through a thousand matrices: memory must not grow from one display
 // to the next, and every display must show exactly what a fresh run of the same matrix shows.
 //
-// Heap use is counted by replacing the global operator new and delete for the whole test binary
-// (each only adds the block's usable size to a counter, so the sanitizers and valgrind still see
-// every allocation). The script is fed one matrix at a time from the display wait, so that the
-// script itself holds the same amount of memory at every display.
+// Heap use is counted by replacing the global operator new and delete in this test's own binary,
+// soak-tests (each only adds the block's usable size to a counter, so the sanitizers and valgrind
+// still see every allocation). The script is fed one matrix at a time from the display wait, so
+// that the script itself holds the same amount of memory at every display.
 #include <gtest/gtest.h>
 #include <malloc.h>
 

@@ -2,19 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "device/screen.h"
-#include "picture/font.h"
 
 namespace {
 
-uint8_t PixelAt(const std::vector<uint8_t>& frame, int x, int y) {
-  return frame[static_cast<std::size_t>(y * TextFrameWidth + x)];
+// A part of the frame as text: '#' for the foreground (yellow, 0x0E), '.' for the background
+// (blue, 0x01), '?' for anything else; one line a pixel row.
+std::string Picture(const std::vector<uint8_t>& frame, int left, int top, int width, int height) {
+  std::string picture;
+  for (int y = top; y < top + height; ++y) {
+    for (int x = left; x < left + width; ++x) {
+      const uint8_t pixel = frame[static_cast<std::size_t>(y * TextFrameWidth + x)];
+      picture += pixel == 0x0E ? '#' : pixel == 0x01 ? '.' : '?';
+    }
+    picture += '\n';
+  }
+  return picture;
 }
 
-// Each cell's pixels are its glyph with every row doubled, in the attribute's colours; the
-// cursor cell has its two bottom lines lit.
+// Each cell is its 8x8 glyph with every row doubled, in the attribute's colours; the cursor cell
+// has its two bottom lines lit.
 TEST(TextRaster, CellsShowTheirGlyphsAndTheCursor) {
   Screen screen;
   screen.Cells.fill(' ');
@@ -26,24 +36,54 @@ TEST(TextRaster, CellsShowTheirGlyphsAndTheCursor) {
   std::vector<uint8_t> frame;
   RasterText(screen, frame);
   ASSERT_EQ(frame.size(), static_cast<std::size_t>(640 * 400));
-  struct Cell {
-    int Column, Row;
-    uint8_t Code;
-  };
-  for (const Cell& cell : {Cell{0, 0, 'A'}, Cell{79, 24, '#'}, Cell{1, 0, ' '}}) {
-    const uint8_t* glyph = GlyphRows(cell.Code);
-    for (int y = 0; y < 16; ++y)
-      for (int x = 0; x < 8; ++x)
-        ASSERT_EQ(PixelAt(frame, cell.Column * 8 + x, cell.Row * 16 + y),
-                  (glyph[y / 2] & (0x80 >> x)) ? 0x0E : 0x01)
-            << cell.Column << "," << cell.Row << " at " << x << "," << y;
-  }
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(PixelAt(frame, 5 * 8 + x, 3 * 16 + y), y >= 14 ? 0x0E : 0x01) << x << "," << y;
+
+  // The top-left cell and the blank one beside it.
+  EXPECT_EQ(Picture(frame, 0, 0, 16, 16),
+            "..###...........\n"
+            "..###...........\n"
+            ".#...#..........\n"
+            ".#...#..........\n"
+            ".#...#..........\n"
+            ".#...#..........\n"
+            ".#####..........\n"
+            ".#####..........\n"
+            ".#...#..........\n"
+            ".#...#..........\n"
+            ".#...#..........\n"
+            ".#...#..........\n"
+            ".#...#..........\n"
+            ".#...#..........\n"
+            "................\n"
+            "................\n");
+  // The bottom-right cell.
+  EXPECT_EQ(Picture(frame, 632, 384, 8, 16),
+            "..#.#...\n"
+            "..#.#...\n"
+            "..#.#...\n"
+            "..#.#...\n"
+            ".#####..\n"
+            ".#####..\n"
+            "..#.#...\n"
+            "..#.#...\n"
+            ".#####..\n"
+            ".#####..\n"
+            "..#.#...\n"
+            "..#.#...\n"
+            "..#.#...\n"
+            "..#.#...\n"
+            "........\n"
+            "........\n");
+  // The cursor on a blank cell: its two bottom lines.
+  const std::string blank(8, '.');
+  std::string cursor;
+  for (int y = 0; y < 14; ++y) cursor += blank + '\n';
+  cursor += "########\n########\n";
+  EXPECT_EQ(Picture(frame, 40, 48, 8, 16), cursor);
 
   RasterText(screen, frame, false);
-  EXPECT_EQ(PixelAt(frame, 5 * 8, 3 * 16 + 15), 0x01);
+  std::string hidden;
+  for (int y = 0; y < 16; ++y) hidden += blank + '\n';
+  EXPECT_EQ(Picture(frame, 40, 48, 8, 16), hidden) << "no cursor when it is not shown";
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ for _ in $(seq "$LAUNCHES"); do
   start=$(now_ns)
   start_program
   wait_xwd "$TMP/prompt.xwd" 10000
-  launches+=($(ms_since "$start"))
+  launches+=("$(ms_since "$start")")
   launch_rss=$(peak_rss_kb)
   focus
   stop_program
@@ -185,11 +185,11 @@ for i in $(seq "$HURRIES"); do
   start=$(now_ns)
   xdotool key --delay 0 x
   wait_xwd "$TMP/display.xwd" 5000
-  hurries+=($(ms_since "$start"))
+  hurries+=("$(ms_since "$start")")
   start=$(now_ns)
   xdotool key --delay 0 y
   wait_xwd "$TMP/prompt.xwd" 10000
-  leaves+=($(ms_since "$start"))
+  leaves+=("$(ms_since "$start")")
 done
 stats() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { printf "%d / %d / %d", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
 hurry_stats=$(stats "${hurries[@]}")
@@ -207,8 +207,8 @@ poll_ms=$(awk -v ns=$(($(now_ns) - start)) 'BEGIN { printf "%.1f", ns / 20 / 1e6
 stop_program
 
 # The presenting paths.
-g++ -O2 -std=c++20 "$ROOT/tools/bench_window_present.cpp" -o "$TMP/present" \
-  $(pkg-config --cflags --libs sdl2)
+read -r -a sdl_flags < <(pkg-config --cflags --libs sdl2)
+g++ -O2 -std=c++20 "$ROOT/tools/bench_window_present.cpp" -o "$TMP/present" "${sdl_flags[@]}"
 paths=()
 for mode in opengl software surface changed; do
   for scale in 1 2; do paths+=("$("$TMP/present" "$mode" "$scale" 2>/dev/null)"); done

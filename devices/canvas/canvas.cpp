@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "canvas/link.h"
+#include "canvas/touch_input.h"
 #include "device/screen_text.h"
 #include "picture/changed_rects.h"
 #include "picture/picture_name.h"
@@ -67,8 +68,11 @@ void CanvasDevice::Type(char32_t character) {
 
 bool CanvasDevice::KeyDown(const PageKey& key) {
   std::optional<InputEvent> event;
-  if (!Running || !TranslatePageKey(key, event)) return false;
+  if (!Running) return false;
+  if ((key.Modifiers & PageInField) != 0 && FieldKeepsKey(key, !FieldText.empty())) return false;
+  if (!TranslatePageKey(key, event)) return false;
   if (event) Queue(*event);
+  FieldText.clear();
   return true;
 }
 
@@ -77,12 +81,14 @@ bool CanvasDevice::Pasted(char32_t character, bool first) {
   const bool lineFeedOfCr = !first && PastedCr && character == '\n';
   PastedCr = character == '\r';
   if (!lineFeedOfCr) Type(character);
+  FieldText.clear();
   return true;
 }
 
 bool CanvasDevice::Stop() {
   if (!Running) return false;
   Queue({InputKind::Break, 0, 0});
+  FieldText.clear();
   return true;
 }
 
@@ -112,6 +118,7 @@ void CanvasDevice::Present(const Screen& screen) {
     PromptTold = false;
     Host.Describe(TextScreenName, "");
   }
+  GraphicsShown = screen.Graphics;
   Layout layout;
   layout.Width = std::max(AreaWidth, picture.Width);
   layout.Height = std::max(AreaHeight, picture.Height);
@@ -125,6 +132,7 @@ void CanvasDevice::Present(const Screen& screen) {
     Pixels.assign(static_cast<std::size_t>(layout.Width * layout.Height), 0);
     Whole = true;
   }
+  PlaceCaret(screen);
   FindChangedRects(picture.Pixels, static_cast<std::size_t>(picture.Width),
                    Pixels.data() + (layout.PictureY * layout.Width + layout.PictureX),
                    static_cast<std::size_t>(layout.Width), picture.Width, picture.Height, Found);
@@ -290,6 +298,7 @@ void CanvasDevice::CopyPicture() {
 
 void CanvasDevice::RunBegins() {
   Pending.clear();
+  FieldText.clear();
   BreakPending = false;
   Running = true;
   Showing = Stage::Text;
@@ -307,6 +316,53 @@ void CanvasDevice::RunEnds(int status, const std::string& output) {
   Host.Announce(message.c_str());
   Host.Post("ended", status);
   Host.WaitRunAgain();
+}
+
+// ---- Touch screens ----
+
+int CanvasDevice::FieldInput(std::string_view text) {
+  if (!Running) {
+    FieldText = text;
+    return 0;
+  }
+  struct Typed final : InputSink {
+    explicit Typed(CanvasDevice& canvas) : Canvas(canvas) {}
+    void Deliver(const InputEvent& key) override {
+      Canvas.Queue(key);
+      Any = true;
+    }
+    CanvasDevice& Canvas;
+    bool Any = false;
+  } typed(*this);
+  const bool emptied = FieldChangeKeys(FieldText, text, typed) || GraphicsShown;
+  FieldText = emptied ? std::string_view() : text;
+  return (typed.Any ? FieldTook : 0) | (emptied ? FieldEmptied : 0);
+}
+
+bool CanvasDevice::KeyRowPressed(int index) {
+  const PageKey* key = KeyRowKey(index);
+  return key != nullptr && KeyDown(*key);
+}
+
+bool CanvasDevice::PictureTapped() {
+  if (!Running || !GraphicsShown) return false;
+  Type(' ');
+  FieldText.clear();
+  return true;
+}
+
+// The field sits on the text cursor's cell, so that the browser keeps the line being typed in
+// view above the on-screen keyboard.
+void CanvasDevice::PlaceCaret(const Screen& screen) {
+  int x = -1, y = -1;
+  if (!screen.Graphics) {
+    x = Placed.PictureX + screen.CursorColumn * TextCellWidth;
+    y = Placed.PictureY + screen.CursorRow * TextCellHeight;
+  }
+  if (x == CaretX && y == CaretY) return;
+  CaretX = x;
+  CaretY = y;
+  Host.Caret(x, y);
 }
 
 void RunOnCanvas(const CanvasHost& host, int (*program)()) {

@@ -197,7 +197,10 @@ bool TranslatePageKey(const PageKey& key, std::optional<InputEvent>& event) {
     event = TypedCharacter(character);
     return true;
   }
+  // On-screen keyboards send their Enter and Backspace without a place on the keyboard: a key
+  // named as the place that has it (Enter, Backspace, Escape, Tab, the cursor and function keys).
   const PcKey* placed = KeyAt(key.Code);
+  if (placed == nullptr && character == 0) placed = KeyAt(key.Key);
   if (placed == nullptr && character == 0) return false;
   // With Ctrl or Alt the layout's character names the key (Ctrl+A is A wherever the layout puts
   // it); otherwise, and for keys without one, its place on the keyboard does.

@@ -42,8 +42,8 @@ std::string ProcessOutput;
 std::string Calls;
 bool OutputFailed = false;
 int Displays = 0;        // displays that reached their final wait
-Recording Shown;         // with --gif, the display on the screen
-int Recorded = 0;        // the display Shown belongs to, once its final wait came; else 0
+Recording OnScreen;      // with --gif, the display on the screen
+int Recorded = 0;        // the display OnScreen belongs to, once its final wait came; else 0
 int64_t FinishedMs = 0;  // when that final wait came
 Matrix Showing{};        // the matrix of the display on the screen
 
@@ -113,14 +113,14 @@ void WriteDisplay(const Screen& screen) {
 // A display's animation is written when it leaves the screen, since its last picture stays until
 // then; only a display that reached its final wait (and so has its PNG) gets one.
 void FinishDisplay() {
-  if (Recorded > 0 && !Shown.Changes.empty()) {
+  if (Recorded > 0 && !OnScreen.Changes.empty()) {
     int64_t endMs = Scripted->VirtualMs();
     std::optional<int> hold = Options->HoldCs;
     if (!hold && endMs == FinishedMs) hold = DefaultHoldCs;
-    if (hold) endMs = HeldEndMs(Shown, *hold);
-    Shown.Palette = PictureColours(Shown.Palette);
+    if (hold) endMs = HeldEndMs(OnScreen, *hold);
+    OnScreen.Palette = PictureColours(OnScreen.Palette);
     const std::string name = "display-" + std::to_string(Recorded) + ".gif";
-    const std::vector<uint8_t> bytes = EncodeGif(Shown, endMs, Options->Scale, Options->Plays);
+    const std::vector<uint8_t> bytes = EncodeGif(OnScreen, endMs, Options->Scale, Options->Plays);
     if (bytes.empty()) {
       SayOnStandardError("cannot encode " + Printable(name));
       OutputFailed = true;
@@ -128,7 +128,7 @@ void FinishDisplay() {
       Write(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
   }
-  ClearRecording(Shown);
+  ClearRecording(OnScreen);
   Recorded = 0;
 }
 
@@ -142,7 +142,7 @@ void Watch(ScriptedDevice& device) {
   if (!Options->Gif) return;
   device.OnPresent = [](const Screen& screen) {
     if (!screen.Graphics) FinishDisplay();
-    RecordPresent(Shown, Scripted->VirtualMs(), screen);
+    RecordPresent(OnScreen, Scripted->VirtualMs(), screen);
   };
 }
 

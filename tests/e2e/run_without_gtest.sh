@@ -2,8 +2,10 @@
 # The README's run command on a machine with only the run command's packages: GoogleTest and Google
 # Benchmark are hidden (empty folders mounted over them in a private mount namespace), and
 # scripts/run, in a copy of the sources with no build folder, must build the program (showing the
-# build), and nothing of the tests, and reach the prompt in a pseudo-terminal. A second run builds
-# nothing. Status 77 (skipped) where no mount namespace can be made (not root).
+# build), and nothing of the tests, and reach the prompt in a pseudo-terminal. `cmake --install`
+# right after it installs every file (installed_e2e.sh), and a second run builds nothing. An install
+# that finds a built file missing stops before it copies anything. Status 77 (skipped) where no
+# mount namespace can be made (not root).
 #   run_without_gtest.sh SOURCE_DIR
 set -euo pipefail
 SOURCE=$1
@@ -39,6 +41,8 @@ if [ -e "$WORK/src/build/tests" ] || [ -e "$WORK/src/build/fuzz" ]; then
   echo "FAIL: the run command configured the tests or the fuzz targets"
   exit 1
 fi
+# The README's install command right after the run command.
+bash "$HERE/installed_e2e.sh" "$WORK/src/build" || { echo "FAIL: the install after scripts/run"; exit 1; }
 before=$(stat -c %Y.%y "$WORK/src/build/matrix-plane")
 session 2
 after=$(stat -c %Y.%y "$WORK/src/build/matrix-plane")
@@ -47,4 +51,11 @@ if grep -q 'Building CXX\|Linking' "$WORK/run2"; then
   echo "FAIL: the second run compiled something: $(grep 'Building CXX\|Linking' "$WORK/run2" | head -3)"
   exit 1
 fi
+rm "$WORK/src/build/icons/icon-48.png"
+if cmake --install "$WORK/src/build" --prefix "$WORK/partial" >"$WORK/partial.log" 2>&1; then
+  echo "FAIL: an install with an icon missing succeeded"
+  exit 1
+fi
+grep -q 'icons/icon-48.png' "$WORK/partial.log" || { echo "FAIL: the missing file was not named"; exit 1; }
+[ ! -e "$WORK/partial" ] || { echo "FAIL: the failed install copied: $(find "$WORK/partial" -type f)"; exit 1; }
 echo "ok"

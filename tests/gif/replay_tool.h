@@ -35,10 +35,14 @@ inline std::string Quote(const std::string& text) {
   return out + "'";
 }
 
+#ifndef MATRIX_PLANE_EMULATOR
+#define MATRIX_PLANE_EMULATOR ""
+#endif
+
 // The shell command that runs the tool with args, ended after two minutes at most.
 inline std::string ReplayCommand(const std::vector<std::string>& args) {
-  std::string command =
-      "timeout -k 5 120 " + Quote(std::string(MATRIX_PLANE_BUILD_DIR) + "/matrix-plane-replay");
+  std::string command = "timeout -k 5 120 " MATRIX_PLANE_EMULATOR +
+                        Quote(std::string(MATRIX_PLANE_BUILD_DIR) + "/matrix-plane-replay");
   for (const std::string& arg : args) command += " " + Quote(arg);
   return command;
 }

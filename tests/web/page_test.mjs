@@ -83,10 +83,12 @@ async function closeBrowser() {
   browser = null;
 }
 
-// before, if given, runs in the page ahead of its own scripts.
-async function openPage(fragment = '', base = 'file://' + pagePath, before = null) {
+// before, if given, runs in the page ahead of its own scripts; device: one of puppeteer's
+// KnownDevices (its viewport, touch and mobile), else a 1000x800 desktop.
+async function openPage(fragment = '', base = 'file://' + pagePath, {before, device} = {}) {
   const page = await browser.newPage();
-  await page.setViewport({width: 1000, height: 800});
+  if (device) await page.emulate((await import('puppeteer-core')).KnownDevices[device]);
+  else await page.setViewport({width: 1000, height: 800});
   if (before) await page.evaluateOnNewDocument(before);
   page.on('pageerror', error => pageErrors.push('page error: ' + error.message));
   page.on('console', message => {
@@ -407,6 +409,299 @@ async function robustness() {
   console.log(`robustness: ${pressed} random key presses, bursts and a 100 KB paste`);
 }
 
+// ---- Touch screens: puppeteer's phone and tablet emulation (touch, isMobile, their viewports),
+// and the on-screen keyboard as it types: text inserted into the focused field, compositions,
+// Enter as a keydown without a code ----
+
+class OnScreenKeyboard {
+  constructor(session) {
+    this.session = session;
+  }
+
+  insert(text) {
+    return this.session.send('Input.insertText', {text});
+  }
+
+  compose(text) {
+    return this.session.send('Input.imeSetComposition',
+                             {text, selectionStart: text.length, selectionEnd: text.length});
+  }
+
+  // A key as on-screen keyboards send it: no code, its text if it types one (which reaches the
+  // field unless the page takes the key).
+  async key(key, keyCode, text) {
+    await this.session.send('Input.dispatchKeyEvent',
+                            {type: 'keyDown', key, windowsVirtualKeyCode: keyCode, text});
+    await this.session.send('Input.dispatchKeyEvent',
+                            {type: 'keyUp', key, windowsVirtualKeyCode: keyCode});
+  }
+
+  enter() {
+    return this.key('Enter', 13, '\r');
+  }
+}
+
+async function onScreenKeyboard(page) {
+  return new OnScreenKeyboard(await page.createCDPSession());
+}
+
+async function waitRow(page, row, text, timeout = 5000) {
+  const seen = await page.waitForFunction(
+      (r, t) => document.getElementById('mirror').children[r]?.textContent === t,
+      {timeout, polling: 'mutation'}, row, text).then(() => true, () => false);
+  if (!seen) fail(`row ${row} is "${(await mirror(page))[row]}", not "${text}"`);
+  return seen;
+}
+
+const focused = page => page.evaluate(() => document.activeElement?.id);
+
+// The timed waits the page starts (every one is a setTimeout), counted from now on.
+const countTimedWaits = page => page.evaluate(() => {
+  window.timedWaits = 0;
+  if (window.countingWaits) return;
+  window.countingWaits = true;
+  const original = window.setTimeout;
+  window.setTimeout = function(...args) {
+    ++window.timedWaits;
+    return original.apply(this, args);
+  };
+});
+
+// A whole run on a tablet by touch and the on-screen keyboard alone, where the picture is 1x.
+async function touch() {
+  const native = replay('touch', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 1 0\\r',
+                                  'text 0 1\\r', 'text x', 'text 0 0 0 0\\r']);
+  const page = await openPage('', undefined, {device: 'iPad Mini'});
+  await keyWait(page, 'text');
+  check(await page.evaluate(() => document.body.dataset.scale) === '1', 'the tablet shows 1x');
+
+  // A tap on the picture focuses the field the on-screen keyboard types into.
+  await page.tap('#screen');
+  const field = await page.evaluate(() => {
+    const f = document.activeElement;
+    return {id: f.id, tag: f.tagName, inputMode: f.inputMode, enterKeyHint: f.enterKeyHint,
+            spellcheck: f.spellcheck, autocomplete: f.autocomplete,
+            autocorrect: f.getAttribute('autocorrect'),
+            autocapitalize: f.getAttribute('autocapitalize'), readOnly: f.readOnly};
+  });
+  check(field.id === 'field' && field.tag === 'TEXTAREA' && !field.readOnly,
+        `a tap focuses the editable field: ${JSON.stringify(field)}`);
+  check(field.inputMode === 'text' && field.enterKeyHint === 'enter' && !field.spellcheck &&
+            field.autocomplete === 'off' && field.autocorrect === 'off' &&
+            field.autocapitalize === 'off',
+        `the field asks for a plain keyboard: ${JSON.stringify(field)}`);
+
+  const keyboard = await onScreenKeyboard(page);
+  // Android's keyboards send keyCode 229 before their text; the text is typed once.
+  await keyboard.key('Unidentified', 229);
+  await keyboard.insert('1 2');
+  await waitRow(page, 0, 'Enter first row of matrix: 1 2');
+  await keyboard.enter();
+  await waitRow(page, 1, 'Enter 2nd row of matrix:');
+  // A composition shows as it grows and is typed once when committed.
+  await keyboard.compose('-1');
+  await keyboard.compose('-1 0.5');
+  await waitRow(page, 1, 'Enter 2nd row of matrix: -1 0.5');
+  await keyboard.insert('-1 0.5');
+  await countTimedWaits(page);
+  await keyboard.enter();
+
+  // The first display, waited out: pixel for pixel the native one.
+  await keyWait(page, 'graphics', 30000);
+  const paced = await page.evaluate(() => window.timedWaits);
+  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
+             0, 0, 'display 1 by touch');
+  await page.tap('#screen');
+  await keyWait(page, 'text');
+  check(await focused(page) === 'field', 'the field keeps the focus through the display');
+
+  // The second: a tap during its first second hurries it (it waits out only the pause it is in).
+  await keyboard.insert('1 0');
+  await keyboard.enter();
+  await keyboard.insert('0 1');
+  await keyboard.enter();
+  await page.waitForFunction(
+      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
+      {timeout: 10000, polling: 'mutation'});
+  await countTimedWaits(page);
+  await page.tap('#screen');
+  await keyWait(page, 'graphics', 30000);
+  const hurried = await page.evaluate(() => window.timedWaits);
+  console.log(`timed waits: ${paced} paced, ${hurried} hurried`);
+  check(paced > 50 && hurried <= 2,
+        `a tap hurries the trace: ${hurried} timed waits after it (${paced} in a paced display)`);
+  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(native, 'display-2.png'))),
+             0, 0, 'display 2, hurried by a tap');
+  await page.tap('#screen');
+  await keyWait(page, 'text');
+
+  // Four zeros, the first row's Enter as the text a keyboard may commit.
+  await keyboard.insert('0 0\n');
+  await waitRow(page, 1, 'Enter 2nd row of matrix:');
+  await keyboard.insert('0 0');
+  await keyboard.enter();
+  check((await ended(page)).status === '0', 'four zeros end with status 0');
+}
+
+// The key row on a phone: each button gives its key to the line input, the on-screen keyboard
+// stays open; and no key row without a touch screen.
+async function touchKeys() {
+  let page = await openPage('', undefined, {device: 'iPhone 13'});
+  await keyWait(page, 'text');
+  const sizes = await page.$$eval('#keys button', buttons => buttons.map(b => {
+    const box = b.getBoundingClientRect();
+    return [b.textContent, box.width, box.height];
+  }));
+  check(sizes.length === 6 && sizes.every(([, w, h]) => w >= 44 && h >= 44),
+        `six buttons of at least 44x44 px: ${JSON.stringify(sizes)}`);
+  // Their names as screen readers get them, from the page's accessibility tree.
+  for (const name of ['Keyboard', 'Enter', 'Backspace', 'Esc: erase the line',
+                      'Ctrl-F: the rest of the previous line',
+                      'Ctrl-D: one character of the previous line'])
+    check(await page.$(`aria/${name}[role="button"]`) !== null, `a button named "${name}"`);
+
+  const row = name => page.$(`aria/${name}[role="button"]`).then(b => b.tap());
+  await row('Keyboard');
+  check(await focused(page) === 'field', 'Keyboard focuses the field');
+  const keyboard = await onScreenKeyboard(page);
+  await keyboard.insert('12');
+  await row('Backspace');
+  await waitRow(page, 0, 'Enter first row of matrix: 1');
+  check(await focused(page) === 'field', 'the on-screen keyboard stays open after a key of the row');
+  await keyboard.insert('3');
+  await waitRow(page, 0, 'Enter first row of matrix: 13');
+  await row('Esc: erase the line');
+  await waitRow(page, 0, 'Enter first row of matrix:');
+  await keyboard.insert('3 4');
+  await row('Enter');
+  await waitRow(page, 1, 'Enter 2nd row of matrix:');
+  await row('Ctrl-F: the rest of the previous line');
+  await waitRow(page, 1, 'Enter 2nd row of matrix: 3 4');
+  await row('Esc: erase the line');
+  await waitRow(page, 1, 'Enter 2nd row of matrix:');
+  await row('Ctrl-D: one character of the previous line');
+  await waitRow(page, 1, 'Enter 2nd row of matrix: 3');
+  await row('Ctrl-D: one character of the previous line');  // the space (the mirror ends rows)
+  await keyboard.insert('45');
+  await waitRow(page, 1, 'Enter 2nd row of matrix: 3 45');
+  // The on-screen keyboard's own Backspace: the field deletes its 5; then, with the field empty,
+  // it is the program's key and erases the space.
+  await keyboard.key('Backspace', 8);
+  await waitRow(page, 1, 'Enter 2nd row of matrix: 3 4');
+  await keyboard.key('Backspace', 8);
+  await waitRow(page, 1, 'Enter 2nd row of matrix: 3');
+  await keyboard.insert('6');
+  await waitRow(page, 1, 'Enter 2nd row of matrix: 3 6');
+  await row('Enter');
+  await keyWait(page, 'graphics', 30000);
+  const shown = (await mirror(page)).slice(0, 5).join(' ');
+  check(shown === 'Graphics screen: 3.0 4.0 3.0 6.0', `the matrix typed: ${shown}`);
+  await page.close();
+
+  page = await openPage();
+  await keyWait(page, 'text');
+  check(await page.$eval('#keys', e => getComputedStyle(e).display) === 'none',
+        'no key row without a touch screen');
+}
+
+// A phone in portrait: the picture fits the width, nothing scrolls sideways whatever the page
+// shows, no double-tap zoom; with the on-screen keyboard open the prompt's line stays in view.
+async function smallScreen() {
+  const sideways = page => page.evaluate(() => document.documentElement.scrollWidth -
+                                               document.documentElement.clientWidth);
+  let page = await openPage('#1,2,-1,0.5', undefined, {device: 'iPhone 13'});
+  await keyWait(page, 'graphics', 30000);
+  const width = await page.$eval('#screen', e => e.getBoundingClientRect().width);
+  check(width === 320, `a 390 px phone shows the picture at half size: ${width}`);
+  check(await sideways(page) <= 0, 'no sideways scroll during a display');
+  check(await page.evaluate(() => getComputedStyle(document.documentElement).touchAction) ===
+            'manipulation',
+        'a double tap does not zoom');
+  await page.close();
+  for (const fragment of ['#1,x,3,4', '#' + '7'.repeat(200)]) {
+    page = await openPage(fragment, undefined, {device: 'iPhone 13'});
+    await page.waitForFunction(() => document.body.dataset.wait === 'key' ||
+                                     document.body.dataset.state === 'ended',
+                               {timeout: 20000, polling: 'mutation'});
+    check(await sideways(page) <= 0, `no sideways scroll with ${fragment.slice(0, 12)}`);
+    await page.close();
+  }
+
+  // The prompt far down the text screen of a phone held sideways (640x480 in 390 px of height);
+  // the on-screen keyboard leaves 150 px of it.
+  page = await openPage('', undefined, {device: 'iPhone 13 landscape'});
+  await keyWait(page, 'text');
+  await page.tap('#screen');
+  const keyboard = await onScreenKeyboard(page);
+  for (let i = 0; i < 18; ++i) await keyboard.enter();
+  await keyboard.insert('1 2');
+  await waitRow(page, 18, '1 2');  // empty lines: the number reader reads on
+  const viewport = page.viewport();
+  await page.setViewport({...viewport, height: 150});
+  // The line's top and bottom in what the visual viewport shows (kept for the message).
+  const seen = await page.waitForFunction(() => {
+    const box = document.getElementById('screen').getBoundingClientRect();
+    const scale = box.width / 640, top = box.top - visualViewport.offsetTop;
+    window.line = [top + (40 + 18 * 16) * scale, top + (40 + 19 * 16) * scale, visualViewport.height];
+    return line[0] >= 0 && line[1] <= line[2];
+  }, {timeout: 5000}).then(() => true, () => false);
+  check(seen, 'the line being typed stays in view above the keyboard: ' +
+                  await page.evaluate(() => window.line.join(' ')));
+}
+
+// A 1920x1080 projector: the picture at 2x with the buttons beside it, all in view; Full screen
+// shows it at the largest whole step with black bars, pixelated.
+async function largeScreen() {
+  const page = await openPage('#1,2,-1,0.5');
+  await page.setViewport({width: 1920, height: 1080});
+  await keyWait(page, 'graphics', 30000);
+  await page.waitForFunction(() => document.body.dataset.scale === '2', {timeout: 5000})
+      .catch(() => {});
+  const inView = selector => page.$eval(selector, e => {
+    const box = e.getBoundingClientRect();
+    return [box.left >= 0 && box.top >= 0 && box.right <= innerWidth && box.bottom <= innerHeight,
+            box.width, box.height];
+  });
+  const picture = await inView('#screen');
+  check(picture[0] && picture[1] === 1280 && picture[2] === 960,
+        `the picture at 2x, all in view: ${picture}`);
+  for (const id of ['#stop', '#save', '#full', '#help'])
+    check((await inView(id))[0], `${id} in view beside the picture`);
+  check(await page.$eval('#screen', e => getComputedStyle(e).imageRendering) === 'pixelated',
+        'the picture is scaled pixelated');
+
+  await page.click('#full');
+  const full = await page.waitForFunction(() => document.fullscreenElement?.id === 'picture',
+                                          {timeout: 5000}).then(() => true, () => false);
+  if (!check(full, 'Full screen puts the picture\'s container in full screen')) return;
+  await page.waitForFunction(
+      () => document.getElementById('screen').getBoundingClientRect().width !== 1280 ||
+            document.getElementById('picture').clientWidth !== 1280,
+      {timeout: 5000}).catch(() => {});
+  const shown = await page.evaluate(() => {
+    const box = document.getElementById('picture'), canvas = document.getElementById('screen');
+    const rect = canvas.getBoundingClientRect();
+    return {width: box.clientWidth, height: box.clientHeight, canvas: [rect.width, rect.height],
+            left: rect.left, top: rect.top, background: getComputedStyle(box).backgroundColor,
+            rendering: getComputedStyle(canvas).imageRendering};
+  });
+  const step = Math.floor(Math.min(shown.width / 640, shown.height / 480));
+  check(step >= 1 && shown.canvas[0] === 640 * step && shown.canvas[1] === 480 * step,
+        `full screen shows the largest whole step: ${JSON.stringify(shown)}`);
+  check(shown.left === (shown.width - 640 * step) / 2 && shown.top === (shown.height - 480 * step) / 2 &&
+            shown.background === 'rgb(0, 0, 0)' && shown.rendering === 'pixelated',
+        `centred on black, pixelated: ${JSON.stringify(shown)}`);
+  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(
+                 replay('large', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']),
+                 'display-1.png'))),
+             0, 0, 'the display in full screen');
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => !document.fullscreenElement &&
+                                   document.getElementById('screen').getBoundingClientRect()
+                                       .width === 1280,
+                             {timeout: 5000}).catch(() => fail('back to 2x after full screen'));
+}
+
 // CPU time of the browser's processes (all of them), in seconds: the scheduler's nanoseconds of
 // every thread, from /proc/PID/task/*/schedstat.
 function browserCpuSeconds() {
@@ -456,10 +751,10 @@ async function pageSize() {
 // same program. Without WebAssembly the page says that it cannot run the program.
 async function oldBrowsers() {
   const native = replay('old', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']);
-  let page = await openPage('#1,2,-1,0.5', undefined, () => {
+  let page = await openPage('#1,2,-1,0.5', undefined, {before: () => {
     delete window.DecompressionStream;
     delete Uint8Array.fromBase64;
-  });
+  }});
   await keyWait(page, 'graphics', 30000);
   check(await page.evaluate(() => !window.DecompressionStream && !Uint8Array.fromBase64),
         'the browser\'s inflater and base64 decoder were out of reach');
@@ -467,7 +762,7 @@ async function oldBrowsers() {
              0, 0, 'display from the page\'s own inflater');
   await page.close();
 
-  page = await openPage('', undefined, () => { delete window.WebAssembly; });
+  page = await openPage('', undefined, {before: () => { delete window.WebAssembly; }});
   await page.waitForFunction(() => document.getElementById('note').textContent !== '',
                              {timeout: 10000, polling: 'mutation'});
   const note = await page.$eval('#note', e => e.textContent);
@@ -526,6 +821,14 @@ async function figures() {
   await keyWait(page, 'text');
   await new Promise(resolve => setTimeout(resolve, 2000));
   const waitingAfter = await cpuShare(10);
+  await page.close();
+
+  // A tablet waiting for a key with the on-screen keyboard's field focused (its caret hidden).
+  page = await openPage('', undefined, {device: 'iPad Mini'});
+  await keyWait(page, 'text');
+  await page.tap('#screen');
+  await new Promise(resolve => setTimeout(resolve, 2000));
+  const waitingTouch = await cpuShare(10);
 
   const median = firstPrompt[firstPrompt.length >> 1];
   console.log(`figures: page ${size} bytes (${(size / 1024).toFixed(1)} KB), gzip -9 ${gzip} bytes ` +
@@ -534,7 +837,8 @@ async function figures() {
               `min ${firstPrompt[0].toFixed(1)} ms, max ${firstPrompt.at(-1).toFixed(1)} ms (7 loads)`);
   console.log(`figures: browser CPU, empty page ${empty.toFixed(2)} %, waiting for a key ` +
               `${waiting.toFixed(2)} % (after a display ${waitingAfter.toFixed(2)} %), ` +
-              `during the trace ${tracing.toFixed(2)} % of one core`);
+              `during the trace ${tracing.toFixed(2)} % of one core; a tablet waiting for a key ` +
+              `with the on-screen keyboard's field focused ${waitingTouch.toFixed(2)} %`);
   console.log(`figures: graphics shown to the final key wait ${display.toFixed(3)} s ` +
               `(1 s pause, then the trace: ${(display - 1).toFixed(3)} s)`);
 }
@@ -652,7 +956,12 @@ async function accessibility() {
 
   // The keyboard is never trapped in the picture: Tab reaches every control and Shift+Tab
   // comes back. Tab is no key of the program's: nothing was typed.
-  const controls = ['stop', 'save', 'copy', 'describe'];
+  // Every button shown and usable, in the page's order.
+  const buttons = () => page.evaluate(() => [...document.querySelectorAll('button')]
+      .filter(b => b.checkVisibility() && !b.disabled).map(b => b.id));
+  const controls = await buttons();
+  check(['stop', 'save', 'copy', 'describe'].every(id => controls.includes(id)),
+        `the page's buttons: ${controls}`);
   let round = await tabRound(page);
   check(JSON.stringify(round.reached) === JSON.stringify(controls),
         `Tab from the picture reaches ${round.reached}`);
@@ -715,7 +1024,8 @@ async function accessibility() {
       .catch(() => fail('the end was not said with its status'));
   violations = await axeViolations(page);
   check(!violations.length, `axe after the end: ${violations.join('; ')}`);
-  const after = ['save', 'copy', 'describe', 'again'];
+  const after = await buttons();
+  check(after.includes('again') && !after.includes('stop'), `the buttons after the end: ${after}`);
   round = await tabRound(page);
   check(JSON.stringify(round.reached) === JSON.stringify(after),
         `after the end Tab from the picture reaches ${round.reached}`);
@@ -1016,7 +1326,9 @@ async function embedMemory() {
 // The tests, one ctest case each (tests/e2e/canvas.cmake asks for them with --list); then what
 // else this file does with the same machinery.
 const Cases = {displays, prompts, endings, save, link, served, robustness, 'page-size': pageSize,
-               'old-browsers': oldBrowsers, accessibility, copy, lesson, embedding};
+               'old-browsers': oldBrowsers, touch, 'touch-keys': touchKeys,
+               'small-screen': smallScreen, 'large-screen': largeScreen, accessibility, copy,
+               lesson, embedding};
 const Uses = {...Cases, figures, screenshot, 'embed-memory': embedMemory};
 
 if (testCase === '--list') {

@@ -21,22 +21,29 @@ mergeInto(LibraryManager.library, {
 
     element: function(id) { return document.getElementById(id); },
 
+    // After an event the device took. The on-screen keyboard's field starts again empty after
+    // every one but its own text (the device forgets what the field held).
     wakeUp: function() {
       var P = CanvasPage;
+      if (P.field) P.field.value = '';
       if (P.wake) P.wake();
     },
 
-    // Keys and pastes are the program's only while the picture has the focus: on a control they
-    // are the control's (Enter presses a button, Tab moves on), and a click on the picture gives
-    // it the keyboard back.
+    // Keys and pastes are the program's only while the picture (or the on-screen keyboard's
+    // field) has the focus: on a control they are the control's (Enter presses a button, Tab
+    // moves on), and a click on the picture gives it the keyboard back.
+    ours: function(e) {
+      return e.target === CanvasPage.canvas || e.target === CanvasPage.field;
+    },
+
     onKeyDown: function(e) {
       var P = CanvasPage;
-      if (e.target !== P.canvas) return;
+      if (!P.ours(e)) return;
       stringToUTF8(e.key, P.keyFields, P.keyFieldSize);
       stringToUTF8(e.code, P.keyFields + P.keyFieldSize, P.keyFieldSize);
       if (!P.keyDown(e.shiftKey, e.ctrlKey, e.altKey, e.metaKey,
                      e.getModifierState && e.getModifierState('AltGraph'),
-                     e.isComposing || e.keyCode === 229))
+                     e.isComposing || e.keyCode === 229, e.target === P.field))
         return;
       e.preventDefault();
       P.wakeUp();
@@ -53,7 +60,7 @@ mergeInto(LibraryManager.library, {
     },
 
     onPaste: function(e) {
-      if (e.target !== CanvasPage.canvas ||
+      if (!CanvasPage.ours(e) ||
           !CanvasPage.type((e.clipboardData || window.clipboardData).getData('text'))) return;
       e.preventDefault();
       CanvasPage.wakeUp();
@@ -88,28 +95,99 @@ mergeInto(LibraryManager.library, {
       P.context.fillRect(0, 0, P.canvas.width, P.canvas.height);
     },
 
-    // Whole steps of the native size while the page is wide enough, halves below.
+    // The largest whole step of the native size that fits room x tall, halves below it; where
+    // the page may scroll (fits false), at least 1 while the width allows it.
+    step: function(room, tall, fits) {
+      var width = CanvasPage.canvas.width, height = CanvasPage.canvas.height;
+      var scale = Math.floor(Math.min(room / width, tall / height));
+      if (scale >= 1) return scale;
+      if (!fits && room >= width) return 1;
+      for (scale = 1; scale > 1 / 8 && (width * scale > room || fits && height * scale > tall);)
+        scale /= 2;
+      return scale;
+    },
+
+    // Full screen: the picture's container, with black bars. Else under the help line and above
+    // the buttons, or beside them where that gives the picture a step more (a projector's 1080p).
     layout: function() {
-      var P = CanvasPage;
-      var width = P.canvas.width, height = P.canvas.height;
-      var room = document.documentElement.clientWidth - (document.body.dataset.embedded ? 8 : 16);
-      var tall = window.innerHeight - 140;
-      var scale = 1;
-      if (document.body.dataset.embedded) {
+      var P = CanvasPage, body = document.body, scale;
+      var box = P.element('picture');
+      if (document.fullscreenElement === box) {
+        scale = P.step(box.clientWidth, box.clientHeight, true);
+      } else if (body.dataset.embedded) {
         // A frame of a course page (its height given, often 4:3): the picture fills what the
-        // frame has beside its controls and a line of note, below its own size scaled smoothly.
+        // frame has beside its buttons and a line of note, below its own size scaled smoothly.
         var bar = P.element('stop').parentNode.offsetHeight;
-        var fit = Math.min(room / width, (window.innerHeight - 40 - bar) / height);
+        var fit = Math.min((document.documentElement.clientWidth - 8) / P.canvas.width,
+                           (window.innerHeight - 40 - bar) / P.canvas.height);
         scale = fit >= 1 ? Math.floor(fit) : Math.max(fit, 1 / 8);
-        P.canvas.style.imageRendering = scale < 1 ? 'auto' : '';
-      } else if (room >= width) {
-        scale = Math.max(1, Math.floor(Math.min(room / width, tall / height)));
       } else {
-        while (scale > 1 / 8 && width * scale > room) scale /= 2;
+        var room = document.documentElement.clientWidth - 16, tall = window.innerHeight;
+        var under = P.step(room, tall - 140), beside = P.step(room - 272, tall - 16);
+        if (beside > under) body.dataset.layout = 'beside';
+        else delete body.dataset.layout;
+        scale = Math.max(under, beside);
       }
-      P.canvas.style.width = (width * scale) + 'px';
-      P.canvas.style.height = (height * scale) + 'px';
-      document.body.dataset.scale = String(scale);
+      P.canvas.style.imageRendering = scale < 1 && body.dataset.embedded ? 'auto' : '';
+      P.scale = scale;
+      P.canvas.style.width = (P.canvas.width * scale) + 'px';
+      P.canvas.style.height = (P.canvas.height * scale) + 'px';
+      body.dataset.scale = String(scale);
+      if (P.field) P.placeField();
+    },
+
+    // ---- Touch screens: the on-screen keyboard's field, the key row, taps on the picture ----
+    field: null,
+    fieldText: 0,  // where the field's text goes for fieldInput
+    fieldSize: 0,
+    fieldInput: null,
+    keyRow: null,
+    tapped: null,
+    touch: false,
+    scale: 1,
+    caret: [-1, -1],
+
+    becomeTouch: function() {
+      var P = CanvasPage;
+      if (P.touch) return;
+      P.touch = true;
+      document.body.dataset.touch = '';
+      P.layout();
+    },
+
+    onFieldInput: function() {
+      var P = CanvasPage;
+      stringToUTF8(P.field.value, P.fieldText, P.fieldSize);
+      var result = P.fieldInput();
+      if (result & 2) P.field.value = '';
+      if (result & 1 && P.wake) P.wake();
+    },
+
+    // Focusing the field opens the on-screen keyboard; a field focused already (its keyboard
+    // put away) must lose the focus first.
+    openKeyboard: function() {
+      var field = CanvasPage.field;
+      if (document.activeElement === field) field.blur();
+      field.focus();
+      CanvasPage.keepInView();
+    },
+
+    // The field on the text cursor's cell (on the picture's top-left while graphics shows). The
+    // canvas is at its container's top-left but in full screen (asking would lay out the page).
+    placeField: function() {
+      var P = CanvasPage, style = P.field.style, full = document.fullscreenElement;
+      style.left = ((full ? P.canvas.offsetLeft : 0) + Math.max(0, P.caret[0]) * P.scale) + 'px';
+      style.top = ((full ? P.canvas.offsetTop : 0) + Math.max(0, P.caret[1]) * P.scale) + 'px';
+      P.keepInView();
+    },
+
+    // While the on-screen keyboard is open the page scrolls the field's line into what is shown.
+    keepInView: function() {
+      var P = CanvasPage, view = window.visualViewport;
+      if (!view || document.activeElement !== P.field) return;
+      var box = P.field.getBoundingClientRect(), top = view.offsetTop, bottom = top + view.height;
+      if (box.bottom > bottom) window.scrollBy(0, box.bottom - bottom);
+      else if (box.top < top) window.scrollBy(0, box.top - top);
     },
   },
 
@@ -135,11 +213,11 @@ mergeInto(LibraryManager.library, {
     // gives it the keyboard) and after any click on the page but in the description, which a
     // teacher may select and copy. A button pressed from the keyboard keeps the focus.
     document.addEventListener('click', function(e) {
-      if (e.detail && !P.element('description').contains(e.target))
+      if (e.detail && !e.defaultPrevented && !P.element('description').contains(e.target))
         P.canvas.focus({preventScroll: true});
     });
     ['stop', 'save', 'copy', 'again', 'describe'].forEach(function(id) {
-      // Clicked, the controls never take the focus from the canvas.
+      // Clicked, the buttons never take the focus from the canvas.
       P.element(id).addEventListener('mousedown', function(e) { e.preventDefault(); });
     });
     P.element('stop').addEventListener('click', function() {
@@ -158,6 +236,55 @@ mergeInto(LibraryManager.library, {
     if (window.parent !== window) document.body.dataset.embedded = '1';
     P.layout();
     if (window.parent === window) P.canvas.focus({preventScroll: true});
+  },
+
+  CanvasTouchStart__deps: ['$CanvasPage', '$getWasmTableEntry'],
+  CanvasTouchStart: function(fieldText, fieldSize, fieldInput, keyRow, tapped) {
+    var P = CanvasPage;
+    P.fieldText = fieldText;
+    P.fieldSize = fieldSize;
+    P.fieldInput = getWasmTableEntry(fieldInput);
+    P.keyRow = getWasmTableEntry(keyRow);
+    P.tapped = getWasmTableEntry(tapped);
+    P.field = P.element('field');
+    P.field.addEventListener('input', P.onFieldInput);
+    if (navigator.maxTouchPoints > 0) P.becomeTouch();
+    window.addEventListener('touchstart', P.becomeTouch, {passive: true});
+    if (window.visualViewport) visualViewport.addEventListener('resize', P.keepInView);
+    // On a touch screen a tap leaves the focus in the field, and its keyboard open.
+    P.canvas.addEventListener('mousedown', function(e) {
+      if (P.touch) e.preventDefault();
+    });
+    // A click these handle is left alone by the page's own focusing (CanvasStart).
+    P.canvas.addEventListener('click', function(e) {
+      if (!P.touch) return;
+      e.preventDefault();
+      if (P.tapped()) P.wakeUp();
+      else P.openKeyboard();
+    });
+    var keys = P.element('keys');
+    // Its buttons leave the focus where it is, so the on-screen keyboard stays open.
+    keys.addEventListener('mousedown', function(e) { e.preventDefault(); });
+    keys.addEventListener('click', function(e) {
+      var button = e.target.closest('button');
+      if (!button) return;
+      e.preventDefault();
+      if (button.id === 'keyboard') P.openKeyboard();
+      else if (P.keyRow(Number(button.dataset.key))) P.wakeUp();
+    });
+    var full = P.element('full');
+    full.hidden = !document.fullscreenEnabled;
+    full.addEventListener('click', function() {
+      P.element('picture').requestFullscreen().catch(function() {});
+    });
+    document.addEventListener('fullscreenchange', P.layout);
+  },
+
+  CanvasCaret__deps: ['$CanvasPage'],
+  CanvasCaret: function(x, y) {
+    var P = CanvasPage;
+    P.caret = [x, y];
+    P.placeField();
   },
 
   CanvasWait__deps: ['$CanvasPage'],
@@ -215,6 +342,7 @@ mergeInto(LibraryManager.library, {
     var P = CanvasPage;
     P.element('ended').hidden = true;
     P.element('stop').disabled = false;
+    P.field.value = '';
     document.body.dataset.state = 'running';
   },
 

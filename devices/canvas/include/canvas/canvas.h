@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canvas/page_keys.h"
@@ -42,6 +43,9 @@ struct CanvasHost {
   void (*RunBegins)();
   void (*RunEnds)(int status, const char* message, const char* output);
   void (*WaitRunAgain)();
+  // Where the text cursor's cell is on the canvas (pixels from its top-left corner), for the
+  // on-screen keyboard's field; -1, -1 while the graphics screen shows.
+  void (*Caret)(int x, int y);
 
   // The picture's accessible name, and the text that describes it (empty: none; the page's
   // Describe panel keeps the last one).
@@ -102,6 +106,18 @@ class CanvasDevice final : public Device {
   void RunBegins();
   void RunEnds(int status, const std::string& output);
 
+  // Touch screens (canvas/touch_input.h). The on-screen keyboard's field holds text: the keys
+  // that turn what it held into it are typed. The page empties the field after every other event
+  // the device took, and when this returns FieldEmptied (a line ended, or the graphics screen
+  // shows, where each character is a key of its own).
+  static constexpr int FieldTook = 1, FieldEmptied = 2;
+  int FieldInput(std::string_view text);
+  // A button of the key row (KeyRowKey's index).
+  bool KeyRowPressed(int index);
+  // A tap on the picture: a key during a display (it hurries the trace, or ends the display);
+  // false on the text screen, where the page opens the on-screen keyboard instead.
+  bool PictureTapped();
+
  private:
   // Where the picture sits in the canvas, and its colours: the canvas keeps the picture area's
   // own size (640x480: the 640x400 text screen has bars above and below it), so that the page
@@ -126,6 +142,7 @@ class CanvasDevice final : public Device {
   void Show();
   void SendAllButBlack();
   void Send(int x, int y, int width, int height);
+  void PlaceCaret(const Screen& screen);
 
   const CanvasHost& Host;
 
@@ -151,6 +168,11 @@ class CanvasDevice final : public Device {
   std::string Shown;  // the short description of the display
   std::size_t LinkSize = 0;
   bool TypedSinceDisplay = false, LinkNoted = false;
+  // What the on-screen keyboard's field holds, as far as the program was given it; whether the
+  // graphics screen was presented last; the caret as last told to the page.
+  std::string FieldText;  // UTF-8
+  bool GraphicsShown = false;
+  int CaretX = -2, CaretY = -2;
 };
 
 // The page's whole life: the canvas device in use on host, and program run on it again and

@@ -12,6 +12,7 @@
 constexpr unsigned PageMeta = 8;        // Cmd, or the Windows key
 constexpr unsigned PageAltGraph = 16;   // AltGr: the layout's third level, not Alt
 constexpr unsigned PageComposing = 32;  // an input method is composing: its key is not ours
+constexpr unsigned PageInField = 64;    // typed into the on-screen keyboard's field
 
 // What a keydown event says about its key.
 struct PageKey {
