@@ -145,6 +145,8 @@ TEST(PageLink, GroupsOfFourTokensAreTypedAsTwoRowsEachAndAnythingElseIsRefused) 
   for (int i = 0; i < 70; ++i) long_ += "\xc3\xa9";
   const std::string note = RefusedLinkNote(long_);
   EXPECT_NE(note.find("#" + long_.substr(0, 120) + " is not"), std::string::npos) << note;
+}
+
 // Codes as text: "49 8 13 " (a scan code as "0:N").
 std::string Codes(const std::vector<InputEvent>& events) {
   std::string codes;
@@ -170,7 +172,7 @@ TEST(TouchInput, AFieldsChangeIsTypedAsTheKeysThatMakeIt) {
        "2",
        "1", "8 ", false},
       {"1\xff\xc3", "1", "", false},            // nor did malformed text
-      {"\xc3\xa9", "\xc3\xa9\t", "9 ", false},  // Latin-1 and Tab are typed: Tab counts too
+      {"\xc3\xa9", "\xc3\xa9\t", "32 ", false},  // a tab types a space, and counts too
       {"\xc3\xa9\t", "", "8 8 ", false},
       {"\xc3\xa9", "\xc3\xa8", "8 232 ", false},  // the same first byte: another character
       {"1", "1\n", "13 ", true},
