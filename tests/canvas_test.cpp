@@ -10,8 +10,8 @@
 
 #include "canvas/link.h"
 #include "canvas/page_keys.h"
-#include "describe/describe.h"
 #include "canvas/touch_input.h"
+#include "describe/describe.h"
 #include "device/palette.h"
 #include "fake_page.h"
 #include "harness.h"
@@ -171,7 +171,7 @@ TEST(TouchInput, AFieldsChangeIsTypedAsTheKeysThatMakeIt) {
       {"1\xe2\x82\xac"
        "2",
        "1", "8 ", false},
-      {"1\xff\xc3", "1", "", false},            // nor did malformed text
+      {"1\xff\xc3", "1", "", false},             // nor did malformed text
       {"\xc3\xa9", "\xc3\xa9\t", "32 ", false},  // a tab types a space, and counts too
       {"\xc3\xa9\t", "", "8 8 ", false},
       {"\xc3\xa9", "\xc3\xa8", "8 232 ", false},  // the same first byte: another character

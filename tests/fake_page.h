@@ -28,9 +28,9 @@ class FakePage {
 
   // The host whose functions act on the page in use (the newest FakePage).
   static const CanvasHost& Host() {
-    static const CanvasHost host{Start,    Wait,     NowMs,    Size,     Draw,      Mirror,
+    static const CanvasHost host{Start,    Wait,      NowMs,   Size,         Draw,  Mirror,
                                  Offer,    RunBegins, RunEnds, WaitRunAgain, Caret, Describe,
-                                 Announce, Note,     Post,     Fragment, Copy};
+                                 Announce, Note,      Post,    Fragment,     Copy};
     return host;
   }
 

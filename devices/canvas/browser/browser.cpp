@@ -95,10 +95,11 @@ void Start() {
 }
 
 // Wait and WaitRunAgain are the JavaScript functions themselves (see CanvasHost).
-const CanvasHost Host{Start,         CanvasWait,         emscripten_get_now, CanvasSize,
-                      CanvasDraw,    CanvasMirror,       CanvasOffer,        CanvasRunBegins,
-                      CanvasRunEnds, CanvasWaitRunAgain, CanvasCaret,        CanvasDescribe,
-                      CanvasAnnounce, CanvasNote, CanvasPost, CanvasFragment, CanvasCopy};
+const CanvasHost Host{Start,          CanvasWait,         emscripten_get_now, CanvasSize,
+                      CanvasDraw,     CanvasMirror,       CanvasOffer,        CanvasRunBegins,
+                      CanvasRunEnds,  CanvasWaitRunAgain, CanvasCaret,        CanvasDescribe,
+                      CanvasAnnounce, CanvasNote,         CanvasPost,         CanvasFragment,
+                      CanvasCopy};
 
 }  // namespace
 
