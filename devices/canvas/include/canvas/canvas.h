@@ -100,9 +100,9 @@ class CanvasDevice final : public Device {
   void MatrixTyped(std::size_t index);
   void DisplayStarts(const std::string& shortText, const std::string& longText);
 
-  // The page between runs: a run starts with nothing typed ahead (but the link's matrix, if the
-  // page has one); when it ends its last screen stays, with the status and the standard output
-  // under it, and this returns when Run again is pressed.
+  // The page between runs: a run starts with nothing typed ahead (the link's matrices are the
+  // console's to type, at the prompts); when it ends its last screen stays, with the status and
+  // the standard output under it, and this returns when Run again is pressed.
   void RunBegins();
   void RunEnds(int status, const std::string& output);
 
@@ -168,6 +168,7 @@ class CanvasDevice final : public Device {
   std::string Shown;  // the short description of the display
   std::size_t LinkSize = 0;
   bool TypedSinceDisplay = false, LinkNoted = false;
+
   // What the on-screen keyboard's field holds, as far as the program was given it; whether the
   // graphics screen was presented last; the caret as last told to the page.
   std::string FieldText;  // UTF-8
