@@ -1031,6 +1031,19 @@ async function accessibility() {
         `after the end Tab from the picture reaches ${round.reached}`);
   check(JSON.stringify(round.back) === JSON.stringify([...after].reverse().concat('screen')),
         `and Shift+Tab comes back to the picture: ${round.back}`);
+
+  // Buttons pressed from the keyboard that go away hand the focus on: Run again to the picture,
+  // Stop to Run again.
+  await page.focus('#again');
+  await page.keyboard.press('Enter');
+  await keyWait(page, 'text');
+  check(await page.evaluate(() => document.activeElement.id) === 'screen',
+        'after Run again from the keyboard the picture has the focus');
+  await page.focus('#stop');
+  await page.keyboard.press('Enter');
+  await ended(page);
+  check(await page.evaluate(() => document.activeElement.id) === 'again',
+        'after Stop from the keyboard Run again has the focus');
 }
 
 // Copy picture puts Save picture's PNG on the clipboard; without a clipboard the note says so.

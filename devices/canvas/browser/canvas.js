@@ -338,8 +338,11 @@ mergeInto(LibraryManager.library, {
   },
 
   CanvasRunBegins__deps: ['$CanvasPage'],
+  // A button that goes away with the focus on it (Run again hidden, Stop disabled) hands it on,
+  // to the picture and to Run again, so that the keyboard is not left nowhere.
   CanvasRunBegins: function() {
     var P = CanvasPage;
+    if (document.activeElement === P.element('again')) P.canvas.focus({preventScroll: true});
     P.element('ended').hidden = true;
     P.element('stop').disabled = false;
     P.field.value = '';
@@ -352,6 +355,7 @@ mergeInto(LibraryManager.library, {
     P.element('status').textContent = UTF8ToString(message);
     P.element('output').textContent = UTF8ToString(output);
     P.element('ended').hidden = false;
+    if (document.activeElement === P.element('stop')) P.element('again').focus();
     P.element('stop').disabled = true;
     document.body.dataset.status = String(status);
     document.body.dataset.state = 'ended';
