@@ -12,10 +12,13 @@ constexpr float ShiftReal = 10.0f;
 constexpr float SpanReal = 20.0f;
 const Extended Shift = ExtendedFromDouble(ShiftReal);
 const Extended Span = ExtendedFromDouble(SpanReal);
+// Converted once: the trace saturates two coordinates a point.
+const Extended Lowest = ExtendedFromInt(INT16_MIN);
+const Extended Highest = ExtendedFromInt(INT16_MAX);
 
 int16_t Saturate(Extended value) {
-  if (!(value >= ExtendedFromInt(-32768))) return INT16_MIN;  // also NaN
-  if (value > ExtendedFromInt(32767)) return INT16_MAX;
+  if (!(value >= Lowest)) return INT16_MIN;  // also NaN
+  if (value > Highest) return INT16_MAX;
   return static_cast<int16_t>(ExtendedToInt(value));
 }
 
