@@ -22,9 +22,11 @@
 
 #include "canvas/link.h"
 #include "canvas/touch_input.h"
+#include "device/palette.h"
 #include "device/screen_text.h"
 #include "picture/changed_rects.h"
 #include "picture/picture_name.h"
+#include "picture/pixel_rect.h"
 #include "picture/png.h"
 #include "picture/text_raster.h"
 #include "process/output.h"
@@ -111,7 +113,7 @@ void CanvasDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
 }
 
 void CanvasDevice::Present(const Screen& screen) {
-  const ShownPicture picture = PictureToShow(screen, TextFrame);
+  const bool graphics = ShowsGraphicsFrame(screen);
   Mirror(screen);
   if (!screen.Graphics && Showing != Stage::Text) {
     Showing = Stage::Text;
@@ -119,28 +121,48 @@ void CanvasDevice::Present(const Screen& screen) {
     Host.Describe(TextScreenName, "");
   }
   GraphicsShown = screen.Graphics;
+  const int width = graphics ? screen.Width : TextFrameWidth;
+  const int height = graphics ? screen.Height : TextFrameHeight;
   Layout layout;
-  layout.Width = std::max(AreaWidth, picture.Width);
-  layout.Height = std::max(AreaHeight, picture.Height);
-  layout.PictureX = (layout.Width - picture.Width) / 2;
-  layout.PictureY = (layout.Height - picture.Height) / 2;
-  layout.PictureWidth = picture.Width;
-  layout.PictureHeight = picture.Height;
-  layout.Palette = *picture.Palette;
+  layout.Width = std::max(AreaWidth, width);
+  layout.Height = std::max(AreaHeight, height);
+  layout.PictureX = (layout.Width - width) / 2;
+  layout.PictureY = (layout.Height - height) / 2;
+  layout.PictureWidth = width;
+  layout.PictureHeight = height;
+  layout.Palette = graphics ? screen.Palette : StandardPalette;
   if (!(layout == Placed)) {
     Placed = layout;
     Pixels.assign(static_cast<std::size_t>(layout.Width * layout.Height), 0);
     Whole = true;
+    Dirty.clear();
+    Looks.fill(0);  // the frame is colour 0 throughout, as every cell of that look
+    LooksKept = true;
   }
   PlaceCaret(screen);
-  FindChangedRects(picture.Pixels, static_cast<std::size_t>(picture.Width),
-                   Pixels.data() + (layout.PictureY * layout.Width + layout.PictureX),
-                   static_cast<std::size_t>(layout.Width), picture.Width, picture.Height, Found);
-  if (Whole) return;
+  uint8_t* picture = Pixels.data() + (layout.PictureY * layout.Width + layout.PictureX);
+  Found.clear();
+  if (graphics) {
+    FindChangedRects(screen.Pixels.data(), static_cast<std::size_t>(width), picture,
+                     static_cast<std::size_t>(layout.Width), width, height, Found);
+    // The cells are drawn over afresh if the text screen comes back in the same place.
+    LooksKept = false;
+  } else {
+    if (!LooksKept) Looks.fill(~uint32_t{0});  // no cell's look: all are drawn
+    LooksKept = true;
+    // Only the cells that changed since the last present: the text screen changes by a line or a
+    // character at a time, and at start only the prompt is not blank.
+    RasterChangedText(screen, Looks, picture, static_cast<std::size_t>(layout.Width), Found);
+  }
   for (const PixelRect& r : Found)
     Dirty.push_back({layout.PictureX + r.X, layout.PictureY + r.Y, r.W, r.H});
-  // Many presents with no wait between them: the next drawing sends the whole canvas instead.
-  if (Dirty.size() > 1000) Whole = true;
+  // Many presents with no wait between them: the next drawing sends the whole canvas instead (the
+  // rectangles kept as the one around them all, for the first drawing's).
+  if (Dirty.size() > 1000) {
+    const PixelRect all = BoundingRect(Dirty);
+    Dirty.assign(1, all);
+    Whole = true;
+  }
 }
 
 // Puts on the canvas what was presented since it was last drawn: all of it after a change of the
@@ -167,12 +189,14 @@ void CanvasDevice::Show() {
   ShownAtMs = NowMs();
 }
 
-// The smallest rectangle holding every pixel that is not colour 0, sent.
+// The smallest rectangle holding every pixel that is not colour 0, sent. Only what the presents
+// since the layout was placed changed can be (the picture started as colour 0).
 void CanvasDevice::SendAllButBlack() {
+  const PixelRect touched = BoundingRect(Dirty);
   int left = Placed.Width, right = -1, top = Placed.Height, bottom = -1;
-  for (int y = 0; y < Placed.Height; ++y) {
-    const uint8_t* row = Pixels.data() + static_cast<std::size_t>(y * Placed.Width);
-    const uint8_t* end = row + Placed.Width;
+  for (int y = touched.Y; y < touched.Y + touched.H; ++y) {
+    const uint8_t* row = Pixels.data() + static_cast<std::size_t>(y * Placed.Width + touched.X);
+    const uint8_t* end = row + touched.W;
     const uint8_t* first = std::find_if(row, end, [](uint8_t p) { return p != 0; });
     if (first == end) continue;
     const uint8_t* last =
@@ -180,8 +204,8 @@ void CanvasDevice::SendAllButBlack() {
                      [](uint8_t p) { return p != 0; })
             .base() -
         1;
-    left = std::min(left, static_cast<int>(first - row));
-    right = std::max(right, static_cast<int>(last - row));
+    left = std::min(left, touched.X + static_cast<int>(first - row));
+    right = std::max(right, touched.X + static_cast<int>(last - row));
     top = std::min(top, y);
     bottom = y;
   }

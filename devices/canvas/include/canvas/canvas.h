@@ -153,14 +153,18 @@ class CanvasDevice final : public Device {
   bool PastedCr = false;  // a pasted CR LF is one Enter
 
   // The picture as presented, one colour index per pixel of the canvas, and the parts of it that
-  // changed since the canvas was last drawn (those of each present are Found first).
+  // changed since the canvas was last drawn (those of each present are Found first); the text
+  // screen's cells as drawn into it (picture/text_raster.h's TextLooks), unless the graphics frame
+  // was presented since.
   Layout Placed;
   std::vector<uint8_t> Pixels;
   bool Whole = false;
   std::vector<PixelRect> Found, Dirty;
+  std::array<uint32_t, TextColumns * TextRows> Looks{};
+  bool LooksKept = true;
   bool EverShown = false;
   int64_t ShownAtMs = 0;
-  std::vector<uint8_t> TextFrame, Rgba;
+  std::vector<uint8_t> Rgba;
   std::string Mirrored;
 
   Stage Showing = Stage::Text;
