@@ -333,23 +333,12 @@ TEST_F(CanvasTest, TheTextScreenSitsBetweenBarsAndAPaletteChangeRedrawsAll) {
   text.CursorColumn = static_cast<int>(line.size());
   Canvas.Present(text);
   Wait(1000);
-  std::vector<uint8_t> frame;
-  RasterText(text, frame);
   ASSERT_EQ(Page.Width, 640);
   ASSERT_EQ(Page.Height, 480);
   // The canvas starts black: the first drawing is the line and the cursor, not the whole area.
   EXPECT_EQ(Page.Draws, 1);
   EXPECT_LE(Page.DrawnPixels, 640 * 16);
-  int wrong = 0;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x) {
-      const bool bar = y < 40 || y >= 440;
-      const Rgb want =
-          bar ? Rgb{0, 0, 0}
-              : StandardPalette[frame[static_cast<std::size_t>((y - 40) * 640 + x)] & 15];
-      wrong += Page.Pixel(x, y) != static_cast<uint32_t>(want.R << 16 | want.G << 8 | want.B);
-    }
-  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(Page.PixelsNotShowing(text), 0);  // 40 black rows above and below
 
   // The graphics screen with other colours for the same indices: every pixel is sent again.
   Screen graphics = Graphics();
