@@ -147,6 +147,11 @@ TEST(PageLink, GroupsOfFourTokensAreTypedAsTwoRowsEachAndAnythingElseIsRefused) 
   EXPECT_NE(note.find("#" + long_.substr(0, 120) + " is not"), std::string::npos) << note;
 }
 
+struct Collect final : InputSink {
+  void Deliver(const InputEvent& event) override { Events.push_back(event); }
+  std::vector<InputEvent> Events;
+};
+
 // Codes as text: "49 8 13 " (a scan code as "0:N").
 std::string Codes(const std::vector<InputEvent>& events) {
   std::string codes;
@@ -179,10 +184,6 @@ TEST(TouchInput, AFieldsChangeIsTypedAsTheKeysThatMakeIt) {
       {"", "2\r\n3", "50 13 51 ", true},  // CR LF is one Enter, what follows is typed
       {"", "\n\n", "13 13 ", true},
   };
-  struct Collect final : InputSink {
-    void Deliver(const InputEvent& event) override { Events.push_back(event); }
-    std::vector<InputEvent> Events;
-  };
   for (const Case& c : cases) {
     Collect keys;
     const bool lineEnd = FieldChangeKeys(c.Before, c.After, keys);
@@ -193,10 +194,6 @@ TEST(TouchInput, AFieldsChangeIsTypedAsTheKeysThatMakeIt) {
 
 class CanvasTest : public testing::Test {
  protected:
-  struct Collect final : InputSink {
-    void Deliver(const InputEvent& event) override { Events.push_back(event); }
-    std::vector<InputEvent> Events;
-  };
   std::vector<InputEvent> Take() {
     Collect sink;
     Canvas.WaitInput(0, sink);
@@ -246,9 +243,7 @@ TEST_F(CanvasTest, KeysArriveOnlyWhileARunGoesOnAndBreakIsNeverDropped) {
   };
   ASSERT_TRUE(paste(U"1\r\n2\r3\n\t\u20ac\u00e9\r"));
   ASSERT_TRUE(paste(U"\n"));
-  std::string codes;
-  for (const InputEvent& e : Take()) codes += std::to_string(e.Code) + " ";
-  EXPECT_EQ(codes, "49 13 50 13 51 13 32 233 13 13 ");
+  EXPECT_EQ(Codes(Take()), "49 13 50 13 51 13 32 233 13 13 ");
 
   // Held keys and pastes beyond the type-ahead are dropped, and the paste is told to stop; Stop
   // still arrives.
