@@ -464,14 +464,6 @@ TEST_F(CanvasTest, EachStageIsToldOnceAndThePictureIsNamedForWhatItShows) {
                                       "post ended 106"}));
 }
 
-// The page's program leaves its watchers set up (the page runs nothing else); a test takes them
-// away again.
-struct PageProgramLeft {
-  ~PageProgramLeft() {
-    WatchDisplays(nullptr);
-    TypeAtLineStarts({});
-  }
-};
 TEST_F(CanvasTest, TheOnScreenKeyboardsTextArrivesOnceWhateverWayItIsSent) {
   constexpr unsigned F = PageInField;
   Canvas.RunBegins();
@@ -550,13 +542,26 @@ TEST_F(CanvasTest, ThePageIsToldWhereTheTextCursorIs) {
   EXPECT_EQ(Page.CaretY, -1);
 }
 
+// The real program on the fake page, its driver file the build's. The device leaves the program's
+// output captured and the page's program its watchers set up (the page runs nothing else): each
+// test takes them away again.
+class CanvasPage : public testing::Test {
+ protected:
+  void SetUp() override {
+    SetDriverBaseDirectory(MATRIX_PLANE_BUILD_DIR);
+    SetGraphicsMemoryCheck(nullptr);
+    SetServiceLog(nullptr);
+  }
+  void TearDown() override {
+    CaptureProcessOutput(nullptr);
+    WatchDisplays(nullptr);
+    TypeAtLineStarts({});
+  }
+};
+
 // The page's whole life on the real program: what the page types at each start (its link's
 // matrix), the status and the output at each end, Run again.
-TEST(CanvasPage, EachRunStartsAfreshAndEndsWithItsStatusAndOutput) {
-  SetDriverBaseDirectory(MATRIX_PLANE_BUILD_DIR);  // where the driver file is
-  SetGraphicsMemoryCheck(nullptr);
-  SetServiceLog(nullptr);
-  PageProgramLeft left;
+TEST_F(CanvasPage, EachRunStartsAfreshAndEndsWithItsStatusAndOutput) {
   FakePage page;
   page.Link = "1,2,-1,0.5";
   page.RunAgainPresses = 1;
@@ -574,7 +579,6 @@ TEST(CanvasPage, EachRunStartsAfreshAndEndsWithItsStatusAndOutput) {
   });
   page.At(20001, press("Enter", "Enter"));
   EXPECT_THROW(RunOnCanvas(FakePage::Host(), RunPageProgram), PageIdle);
-  CaptureProcessOutput(nullptr);
 
   EXPECT_EQ(page.Runs, 2);
   ASSERT_EQ(page.Ends.size(), 2u);
@@ -596,11 +600,7 @@ TEST(CanvasPage, EachRunStartsAfreshAndEndsWithItsStatusAndOutput) {
 // A link with a lesson: each matrix typed when the program is back at the prompt after the
 // display before it, its note saying which it is; each display described as it starts; the note
 // cleared when the user's own matrix shows; a malformed matrix ends the run as typed.
-TEST(CanvasPage, TheLinksMatricesAreTypedInTurnAndEachDisplayIsDescribed) {
-  SetDriverBaseDirectory(MATRIX_PLANE_BUILD_DIR);
-  SetGraphicsMemoryCheck(nullptr);
-  SetServiceLog(nullptr);
-  PageProgramLeft left;
+TEST_F(CanvasPage, TheLinksMatricesAreTypedInTurnAndEachDisplayIsDescribed) {
   FakePage page;
   page.Link = "1,2,-1,0.5;0,-1,1,0;1,x,0,1";
   page.RunAgainPresses = 1;
@@ -630,7 +630,6 @@ TEST(CanvasPage, TheLinksMatricesAreTypedInTurnAndEachDisplayIsDescribed) {
   page.At(100000, press("x", "KeyX"));
   type(100001, "0 0\r0 0\r");
   EXPECT_THROW(RunOnCanvas(FakePage::Host(), RunPageProgram), PageIdle);
-  CaptureProcessOutput(nullptr);
   ASSERT_EQ(page.Ends.size(), 2u);
   EXPECT_EQ(page.Ends[0].Status, 106);
   EXPECT_EQ(page.Ends[1].Status, 0);
@@ -661,10 +660,7 @@ TEST(CanvasPage, TheLinksMatricesAreTypedInTurnAndEachDisplayIsDescribed) {
 
 // The whole program by touch alone on the real program: the field's text with a word replaced and
 // a composition committed, Enter without a code and from the key row, taps on the display.
-TEST(CanvasPage, TheWholeProgramRunsByTouch) {
-  SetDriverBaseDirectory(MATRIX_PLANE_BUILD_DIR);
-  SetGraphicsMemoryCheck(nullptr);
-  SetServiceLog(nullptr);
+TEST_F(CanvasPage, TheWholeProgramRunsByTouch) {
   FakePage page;
   auto field = [](const char* text) { return [text] { return CanvasInUse()->FieldInput(text); }; };
   auto enter = [] { return CanvasInUse()->KeyDown({"Enter", "", PageInField}); };
@@ -683,7 +679,6 @@ TEST(CanvasPage, TheWholeProgramRunsByTouch) {
   page.At(1600, tap);  // ends the display
   for (const char* text : {"0 0", "0 0\n", "0 0", "0 0\n"}) page.At(1700, field(text));
   EXPECT_THROW(RunOnCanvas(FakePage::Host(), RunProgram), PageIdle);
-  CaptureProcessOutput(nullptr);
 
   ASSERT_EQ(page.Ends.size(), 1u);
   EXPECT_EQ(page.Ends[0].Status, 0);
