@@ -357,6 +357,26 @@ TEST_F(CanvasTest, AFirstScreenWhoseColourZeroIsNotBlackIsSentWhole) {
   EXPECT_EQ(Page.Pixel(5, 0), 0xffffffu);
 }
 
+// A graphics frame of the text screen's size and colours goes where the text screen was: the text
+// screen after it is drawn again whole, not only where its cells changed.
+TEST_F(CanvasTest, TheTextScreenAfterAFrameInItsPlaceIsDrawnAgain) {
+  Screen text;
+  text.Cells.fill(' ');
+  text.Cells[0] = 'A';
+  Canvas.Present(text);
+  Wait(1000);
+  Screen graphics = Graphics();
+  graphics.Width = TextFrameWidth;
+  graphics.Height = TextFrameHeight;
+  graphics.Pixels.assign(TextFrameWidth * TextFrameHeight, 15);
+  Canvas.Present(graphics);
+  Wait(1000);
+  EXPECT_EQ(Page.PixelsNotShowing(graphics), 0);
+  Canvas.Present(text);
+  Wait(1000);
+  EXPECT_EQ(Page.PixelsNotShowing(text), 0);
+}
+
 TEST_F(CanvasTest, TheMirrorReadsTheScreenAndChangesOnlyWithIt) {
   Screen text;
   text.Cells.fill(' ');

@@ -137,19 +137,17 @@ void CanvasDevice::Present(const Screen& screen) {
     Whole = true;
     Dirty.clear();
     Looks.fill(0);  // the frame is colour 0 throughout, as every cell of that look
-    LooksKept = true;
+  } else if (!graphics && FrameDrawn) {
+    Looks.fill(~uint32_t{0});  // the graphics frame was drawn over the cells: all are drawn
   }
+  FrameDrawn = graphics;
   PlaceCaret(screen);
   uint8_t* picture = Pixels.data() + (layout.PictureY * layout.Width + layout.PictureX);
   Found.clear();
   if (graphics) {
     FindChangedRects(screen.Pixels.data(), static_cast<std::size_t>(width), picture,
                      static_cast<std::size_t>(layout.Width), width, height, Found);
-    // The cells are drawn over afresh if the text screen comes back in the same place.
-    LooksKept = false;
   } else {
-    if (!LooksKept) Looks.fill(~uint32_t{0});  // no cell's look: all are drawn
-    LooksKept = true;
     // Only the cells that changed since the last present: the text screen changes by a line or a
     // character at a time, and at start only the prompt is not blank.
     RasterChangedText(screen, Looks, picture, static_cast<std::size_t>(layout.Width), Found);

@@ -154,14 +154,15 @@ class CanvasDevice final : public Device {
 
   // The picture as presented, one colour index per pixel of the canvas, and the parts of it that
   // changed since the canvas was last drawn (those of each present are Found first); the text
-  // screen's cells as drawn into it (picture/text_raster.h's TextLooks), unless the graphics frame
-  // was presented since.
+  // screen's cells as drawn into it (picture/text_raster.h's TextLooks), and whether the last
+  // present drew the graphics frame over them instead (a graphics screen without a frame shows
+  // the text screen: GraphicsShown is not this).
   Layout Placed;
   std::vector<uint8_t> Pixels;
   bool Whole = false;
   std::vector<PixelRect> Found, Dirty;
   std::array<uint32_t, TextColumns * TextRows> Looks{};
-  bool LooksKept = true;
+  bool FrameDrawn = false;
   bool EverShown = false;
   int64_t ShownAtMs = 0;
   std::vector<uint8_t> Rgba;
