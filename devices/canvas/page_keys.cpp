@@ -173,6 +173,11 @@ bool LeftToBrowser(const PageKey& key) {
 
 }  // namespace
 
+char32_t TextTypedBy(const PageKey& key) {
+  const bool ctrlOrAlt = (key.Modifiers & (KeyCtrl | KeyAlt)) != 0;
+  return (key.Modifiers & PageAltGraph) != 0 || !ctrlOrAlt ? SingleCharacter(key.Key) : 0;
+}
+
 std::optional<InputEvent> TypedCharacter(char32_t character) {
   if (character == '\r' || character == '\n') return InputEvent{InputKind::Key, 13, 0};
   if (character == '\t') return InputEvent{InputKind::Key, ' ', 0};
@@ -185,18 +190,16 @@ bool TranslatePageKey(const PageKey& key, std::optional<InputEvent>& event) {
   event.reset();
   if ((key.Modifiers & PageComposing) != 0 || LeftToBrowser(key)) return false;
   const unsigned modifiers = key.Modifiers & (KeyShift | KeyCtrl | KeyAlt);
-  const bool ctrlOrAlt = (modifiers & (KeyCtrl | KeyAlt)) != 0;
   if (key.Code == "Pause" || key.Key == "Pause" || key.Key == "Cancel") {
     // Ctrl+Break comes as Ctrl+Pause (or as the key Cancel); Pause alone does nothing.
     if ((modifiers & KeyCtrl) != 0) event = InputEvent{InputKind::Break, 0, 0};
     return true;
   }
-  const char32_t character = SingleCharacter(key.Key);
-  // What the layout types is typed text, AltGr's third level too; with Ctrl or Alt it is a key.
-  if (character != 0 && ((key.Modifiers & PageAltGraph) != 0 || !ctrlOrAlt)) {
-    event = TypedCharacter(character);
+  if (const char32_t typed = TextTypedBy(key)) {
+    event = TypedCharacter(typed);
     return true;
   }
+  const char32_t character = SingleCharacter(key.Key);
   // On-screen keyboards send their Enter and Backspace without a place on the keyboard: a key
   // named as the place that has it (Enter, Backspace, Escape, Tab, the cursor and function keys).
   const PcKey* placed = KeyAt(key.Code);

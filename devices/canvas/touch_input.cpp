@@ -50,12 +50,8 @@ bool FieldChangeKeys(std::string_view before, std::string_view after, InputSink&
 }
 
 bool FieldKeepsKey(const PageKey& key, bool fieldHoldsText) {
-  const bool ctrlOrAlt = (key.Modifiers & (KeyCtrl | KeyAlt)) != 0;
-  if (key.Key == "Backspace") return fieldHoldsText && !ctrlOrAlt;
-  std::size_t at = 0;
-  char32_t character = 0;
-  const bool single = DecodeUtf8(key.Key, at, character) && at == key.Key.size();
-  return single && ((key.Modifiers & PageAltGraph) != 0 || !ctrlOrAlt);
+  if (key.Key == "Backspace") return fieldHoldsText && (key.Modifiers & (KeyCtrl | KeyAlt)) == 0;
+  return TextTypedBy(key) != 0;
 }
 
 const PageKey* KeyRowKey(int index) {

@@ -25,6 +25,10 @@ struct PageKey {
 // key or one the PC does not have); if it is, what it gives, if anything.
 bool TranslatePageKey(const PageKey& key, std::optional<InputEvent>& event);
 
+// The character the key types as text (what the layout types, AltGr's third level too), or 0: a
+// key named instead ("Enter", "Dead"), or a character with Ctrl or Alt, which is a key of its own.
+char32_t TextTypedBy(const PageKey& key);
+
 // A typed character as the program's key: Enter for CR and LF, TypedTextCode's codes, and a space
 // for a tab (pasted from a spreadsheet's row, where it separates the numbers: the line input drops
 // the Tab key, and 1<tab>2 would be 12); nothing for characters the program cannot show.
