@@ -115,11 +115,7 @@ void CanvasDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
 void CanvasDevice::Present(const Screen& screen) {
   const bool graphics = ShowsGraphicsFrame(screen);
   Mirror(screen);
-  if (!screen.Graphics && Showing != Stage::Text) {
-    Showing = Stage::Text;
-    PromptTold = false;
-    Host.Describe(TextScreenName, "");
-  }
+  if (!screen.Graphics && Showing != Stage::Text) TextScreenShows();
   GraphicsShown = screen.Graphics;
   const int width = graphics ? screen.Width : TextFrameWidth;
   const int height = graphics ? screen.Height : TextFrameHeight;
@@ -243,6 +239,14 @@ void CanvasDevice::Mirror(const Screen& screen) {
   Host.Mirror(text.c_str());
 }
 
+// A stretch of the text screen begins: its prompt is yet to be told, and the picture is named
+// for it.
+void CanvasDevice::TextScreenShows() {
+  Showing = Stage::Text;
+  PromptTold = false;
+  Host.Describe(TextScreenName, "");
+}
+
 // Told once for each stretch of the text screen (the program waits there at its prompts) and
 // once for each display, at its final key: each time the program first waits for a key there.
 // The trace's own delays are no such wait, so nothing is said while it is drawn.
@@ -323,9 +327,7 @@ void CanvasDevice::RunBegins() {
   FieldText.clear();
   BreakPending = false;
   Running = true;
-  Showing = Stage::Text;
-  PromptTold = false;
-  Host.Describe(TextScreenName, "");
+  TextScreenShows();
   Host.RunBegins();
 }
 

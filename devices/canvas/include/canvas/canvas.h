@@ -132,6 +132,7 @@ class CanvasDevice final : public Device {
   // Where the program is, for the page's announcements and for a page that embeds this one:
   // at the text screen, tracing a display, or at the display's final key.
   enum class Stage { Text, Tracing, Complete };
+  void TextScreenShows();
   void KeyAwaited();
   std::vector<uint8_t> PicturePng();
 
