@@ -20,7 +20,7 @@ import zlib from 'node:zlib';
 
 // (engines.mjs loads puppeteer-core when a browser is launched, so that --list works before npm
 // has installed it.)
-import {launchPuppeteer} from './engines.mjs';
+import {closePuppeteer, launchPuppeteer} from './engines.mjs';
 import {canvasFromPage, canvasInPage, decodePng, nativeTools, pixelDifferences}
     from './pictures.mjs';
 
@@ -67,19 +67,7 @@ async function launch() {
 
 async function closeBrowser() {
   if (!browser) return;
-  const child = browser.process();
-  try {
-    await Promise.race([browser.close(), new Promise(resolve => setTimeout(resolve, 10000))]);
-  } catch (error) {
-    // killed below
-  }
-  if (child && child.exitCode === null && child.signalCode === null) {
-    try {
-      process.kill(child.pid, 'SIGKILL');
-    } catch (error) {
-      // already gone
-    }
-  }
+  await closePuppeteer(browser);
   browser = null;
 }
 
