@@ -17,7 +17,8 @@ import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 
 import {EngineNames, ErrorCatcher, startEngine} from './engines.mjs';
-import {canvasFromPage, canvasInPage, nativeTools, pixelDifferences} from './pictures.mjs';
+import {canvasFromPage, canvasInPage, nativeTools, pixelDifferences, typedMatrices}
+    from './pictures.mjs';
 
 // ---- Run in the page ----
 
@@ -90,11 +91,7 @@ const Cases = {
   // program with status 0 and nothing on standard output.
   async display(t) {
     const matrices = [['1 2', '-1 0.5'], ['1e6 -3e5', '0.70710678 7']];
-    const keys = [];
-    for (const [first, second] of matrices)
-      keys.push(`text ${first}\\r`, `text ${second}\\r`, 'text x');
-    keys.push('text 0 0 0 0\\r');
-    const expected = t.native.displays('display', keys);
+    const expected = t.native.displays('display', typedMatrices(matrices));
     t.check(expected.length === matrices.length, `the replay tool's displays: ${expected.length}`);
     await t.open(t.served);
     for (let k = 0; k < matrices.length; ++k) {
@@ -163,8 +160,7 @@ const Cases = {
 
   // From disk (file://), a link's matrix shown at once, as typed (hurried by a key).
   async disk(t) {
-    const [expected] = t.native.displays('disk', ['text 1 2\\r', 'text -1 0.5\\r', 'text x',
-                                                  'text 0 0 0 0\\r']);
+    const [expected] = t.native.displays('disk', typedMatrices([['1 2', '-1 0.5']]));
     await t.open(t.onDisk + '#1,2,-1,0.5');
     if (!(await t.page.waitFor(firstRowIs, ['Graphics screen:'], 60000)))
       t.fail('no display from the link #1,2,-1,0.5');

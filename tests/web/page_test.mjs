@@ -21,7 +21,7 @@ import zlib from 'node:zlib';
 // (engines.mjs loads puppeteer-core when a browser is launched, so that --list works before npm
 // has installed it.)
 import {closePuppeteer, launchPuppeteer} from './engines.mjs';
-import {canvasFromPage, canvasInPage, decodePng, nativeTools, pixelDifferences}
+import {canvasFromPage, canvasInPage, decodePng, nativeTools, pixelDifferences, typedMatrices}
     from './pictures.mjs';
 
 const args = process.argv.slice(2);
@@ -50,7 +50,9 @@ function check(condition, message) {
   return condition;
 }
 
-const {replay, textPicture} = nativeTools(replayTool, textHelper, work);
+const {replay, textPicture, displays: replayDisplays} = nativeTools(replayTool, textHelper, work);
+// The matrix of the link #1,2,-1,0.5, typed.
+const Example = [['1 2', '-1 0.5']];
 
 // Compares picture with the part of the canvas at (x, y); names the first pixels that differ.
 function samePixels(canvas, picture, x, y, what) {
@@ -143,10 +145,8 @@ const Matrices = [
 ];
 
 async function displays() {
-  const keys = [];
-  for (const [first, second] of Matrices) keys.push(`text ${first}\\r`, `text ${second}\\r`, 'text x');
-  keys.push('text 0 0 0 0\\r');
-  const native = replay('displays', keys);
+  const expected = replayDisplays('displays', typedMatrices(Matrices));
+  check(expected.length === Matrices.length, `the replay tool's displays: ${expected.length}`);
   const page = await openPage();
   for (let k = 0; k < Matrices.length; ++k) {
     await keyWait(page, 'text');
@@ -154,8 +154,8 @@ async function displays() {
     await typeLine(page, Matrices[k][1]);
     if (k > 0) await page.keyboard.type('h');
     await keyWait(page, 'graphics', k === 0 ? 30000 : 20000);
-    const expected = decodePng(fs.readFileSync(path.join(native, `display-${k + 1}.png`)));
-    samePixels(await readCanvas(page), expected, 0, 0, `display ${k + 1} (${Matrices[k].join(' / ')})`);
+    samePixels(await readCanvas(page), expected[k], 0, 0,
+               `display ${k + 1} (${Matrices[k].join(' / ')})`);
     await page.keyboard.type('x');
   }
   await keyWait(page, 'text');
@@ -310,7 +310,7 @@ async function save() {
   check(/^matrix-plane-\d{8}-\d{6}\.png$/.test(name), `named as PrintScreen names it: ${name}`);
   const bytes = fs.readFileSync(path.join(downloads, name));
   samePixels(await readCanvas(page), decodePng(bytes), 0, 0, 'saved picture against the canvas');
-  const native = replay('save', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']);
+  const native = replay('save', typedMatrices(Example));
   check(bytes.equals(fs.readFileSync(path.join(native, 'display-1.png'))),
         'saved picture: the same bytes as the replay tool\'s display');
   // The keyboard still goes to the program after the click.
@@ -319,11 +319,10 @@ async function save() {
 }
 
 async function link() {
-  const native = replay('link', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']);
+  const [expected] = replayDisplays('link', typedMatrices(Example));
   let page = await openPage('#1,2,-1,0.5');
   await keyWait(page, 'graphics', 30000);
-  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
-             0, 0, 'display from the link #1,2,-1,0.5');
+  samePixels(await readCanvas(page), expected, 0, 0, 'display from the link #1,2,-1,0.5');
   check(await page.$eval('#note', e => e.textContent) === '', 'no note for a good link');
   await page.close();
 
@@ -457,8 +456,7 @@ const countTimedWaits = page => page.evaluate(() => {
 
 // A whole run on a tablet by touch and the on-screen keyboard alone, where the picture is 1x.
 async function touch() {
-  const native = replay('touch', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 1 0\\r',
-                                  'text 0 1\\r', 'text x', 'text 0 0 0 0\\r']);
+  const expected = replayDisplays('touch', typedMatrices([...Example, ['1 0', '0 1']]));
   const page = await openPage('', undefined, {device: 'iPad Mini'});
   await keyWait(page, 'text');
   check(await page.evaluate(() => document.body.dataset.scale) === '1', 'the tablet shows 1x');
@@ -497,8 +495,7 @@ async function touch() {
   // The first display, waited out: pixel for pixel the native one.
   await keyWait(page, 'graphics', 30000);
   const paced = await page.evaluate(() => window.timedWaits);
-  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
-             0, 0, 'display 1 by touch');
+  samePixels(await readCanvas(page), expected[0], 0, 0, 'display 1 by touch');
   await page.tap('#screen');
   await keyWait(page, 'text');
   check(await focused(page) === 'field', 'the field keeps the focus through the display');
@@ -518,8 +515,7 @@ async function touch() {
   console.log(`timed waits: ${paced} paced, ${hurried} hurried`);
   check(paced > 50 && hurried <= 2,
         `a tap hurries the trace: ${hurried} timed waits after it (${paced} in a paced display)`);
-  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(native, 'display-2.png'))),
-             0, 0, 'display 2, hurried by a tap');
+  samePixels(await readCanvas(page), expected[1], 0, 0, 'display 2, hurried by a tap');
   await page.tap('#screen');
   await keyWait(page, 'text');
 
@@ -679,10 +675,8 @@ async function largeScreen() {
   check(shown.left === (shown.width - 640 * step) / 2 && shown.top === (shown.height - 480 * step) / 2 &&
             shown.background === 'rgb(0, 0, 0)' && shown.rendering === 'pixelated',
         `centred on black, pixelated: ${JSON.stringify(shown)}`);
-  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(
-                 replay('large', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']),
-                 'display-1.png'))),
-             0, 0, 'the display in full screen');
+  samePixels(await readCanvas(page), replayDisplays('large', typedMatrices(Example))[0], 0, 0,
+             'the display in full screen');
   await page.evaluate(() => document.exitFullscreen());
   await page.waitForFunction(() => !document.fullscreenElement &&
                                    document.getElementById('screen').getBoundingClientRect()
@@ -738,7 +732,7 @@ async function pageSize() {
 // Firefox before 113, Chromium before 80): the page's own base64 decoding and inflater start the
 // same program. Without WebAssembly the page says that it cannot run the program.
 async function oldBrowsers() {
-  const native = replay('old', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']);
+  const [expected] = replayDisplays('old', typedMatrices(Example));
   let page = await openPage('#1,2,-1,0.5', undefined, {before: () => {
     delete window.DecompressionStream;
     delete Uint8Array.fromBase64;
@@ -746,8 +740,7 @@ async function oldBrowsers() {
   await keyWait(page, 'graphics', 30000);
   check(await page.evaluate(() => !window.DecompressionStream && !Uint8Array.fromBase64),
         'the browser\'s inflater and base64 decoder were out of reach');
-  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
-             0, 0, 'display from the page\'s own inflater');
+  samePixels(await readCanvas(page), expected, 0, 0, 'display from the page\'s own inflater');
   await page.close();
 
   page = await openPage('', undefined, {before: () => { delete window.WebAssembly; }});
@@ -845,12 +838,10 @@ async function served() {
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
   try {
     const base = `http://127.0.0.1:${server.address().port}/matrix-plane.html`;
-    const native = replay('served', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']);
+    const [expected] = replayDisplays('served', typedMatrices(Example));
     const page = await openPage('#1,2,-1,0.5', base);
     await keyWait(page, 'graphics', 30000);
-    samePixels(await readCanvas(page),
-               decodePng(fs.readFileSync(path.join(native, 'display-1.png'))), 0, 0,
-               'display from a web server');
+    samePixels(await readCanvas(page), expected, 0, 0, 'display from a web server');
   } finally {
     server.close();
   }
@@ -1088,10 +1079,7 @@ async function copy() {
 // before; a malformed matrix as typed; Run again types the lesson again.
 async function lesson() {
   const matrices = [['1 0', '0 1'], ['0 -1', '1 0'], ['1 1', '0 1']];
-  const keys = [];
-  for (const [first, second] of matrices) keys.push(`text ${first}\\r`, `text ${second}\\r`, 'text x');
-  keys.push('text 0 0 0 0\\r');
-  const native = replay('lesson', keys);
+  const expected = replayDisplays('lesson', typedMatrices(matrices));
   // Each display hurried by a key once it shows (its final picture is the same).
   const hurried = async (page, note) => {
     await page.waitForFunction(
@@ -1104,9 +1092,7 @@ async function lesson() {
   let page = await openPage('#1,0,0,1;0,-1,1,0;1,1,0,1');
   for (let k = 0; k < matrices.length; ++k) {
     await hurried(page, `matrix ${k + 1} of 3`);
-    samePixels(await readCanvas(page),
-               decodePng(fs.readFileSync(path.join(native, `display-${k + 1}.png`))), 0, 0,
-               `the lesson's display ${k + 1}`);
+    samePixels(await readCanvas(page), expected[k], 0, 0, `the lesson's display ${k + 1}`);
     const note = await page.$eval('#note', e => e.textContent);
     check(note === `matrix ${k + 1} of 3`, `display ${k + 1}'s note: "${note}"`);
     await page.keyboard.type('x');
@@ -1182,11 +1168,9 @@ async function embedding() {
 
   const lesson = [['0 -1', '1 0'], ['1 1', '0 1'], ['1 0.5', '2 1']];
   for (let k = 0; k < 3; ++k) {
-    const [first, second] = lesson[k];
-    const native = replay(`frame-${k}`, [`text ${first}\\r`, `text ${second}\\r`, 'text x']);
+    const [expected] = replayDisplays(`frame-${k}`, typedMatrices([lesson[k]]));
     await frameWait(k, 'graphics');
-    samePixels(await frameCanvas(k), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
-               0, 0, `frame ${k + 1}'s display`);
+    samePixels(await frameCanvas(k), expected, 0, 0, `frame ${k + 1}'s display`);
     check(JSON.stringify(await events(k)) === JSON.stringify(['display', 'complete']),
           `frame ${k + 1} told the page: ${await events(k)}`);
   }
@@ -1227,9 +1211,8 @@ async function embedding() {
   await page.click('button[data-frame="1"][data-rows]');
   await waitEvents(1, 4);
   await frameWait(1, 'graphics');
-  const native = replay('typed', ['text 1 2\\r', 'text 0 1\\r', 'text x']);
-  samePixels(await frameCanvas(1), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
-             0, 0, 'frame 2 after the page typed 1 2 / 0 1');
+  samePixels(await frameCanvas(1), replayDisplays('typed', typedMatrices([['1 2', '0 1']]))[0], 0,
+             0, 'frame 2 after the page typed 1 2 / 0 1');
   check(JSON.stringify(await events(1)) ===
             JSON.stringify(['display', 'complete', 'display', 'complete']),
         `frame 2 told the page: ${await events(1)}`);

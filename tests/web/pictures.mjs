@@ -96,6 +96,13 @@ export const canvasFromPage = ({width, height, data}) =>
 
 // ---- The native tools ----
 
+// The replay tool's keys for matrices ([first row, second row] each) typed at the prompts, each
+// display left by a key, then four zeros.
+export const typedMatrices = matrices => [
+  ...matrices.flatMap(([first, second]) => [`text ${first}\\r`, `text ${second}\\r`, 'text x']),
+  'text 0 0 0 0\\r',
+];
+
 // The replay tool and the text rasteriser's helper, writing into the folder work.
 export function nativeTools(replayTool, textHelper, work) {
   // Runs the replay tool on keys (lines of its keys file); returns its output folder.
