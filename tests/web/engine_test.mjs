@@ -17,28 +17,8 @@ import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 
 import {EngineNames, ErrorCatcher, startEngine} from './engines.mjs';
-import {canvasFromPage, canvasInPage, nativeTools, pixelDifferences, typedMatrices}
-    from './pictures.mjs';
-
-// ---- Run in the page ----
-
-const mirrorRows = () => [...document.getElementById('mirror').children].map(r => r.textContent);
-
-// The program waits for a key on the given screen ('text' or 'graphics').
-const waitsForKey = screen => document.body.dataset.wait === 'key' &&
-    (document.getElementById('mirror').firstChild.textContent === 'Graphics screen:') ===
-        (screen === 'graphics');
-
-const firstRowIs = text => document.getElementById('mirror').firstChild.textContent === text;
-
-const hasEnded = () => document.body.dataset.state === 'ended';
-
-const endState = () => ({
-  status: document.body.dataset.status,
-  text: document.getElementById('status').textContent,
-  output: document.getElementById('output').textContent,
-  again: !document.getElementById('ended').hidden,
-});
+import {canvasFromPage, canvasInPage, endState, firstRowIs, hasEnded, mirrorRows, nativeTools,
+        pixelDifferences, typedMatrices, waitsForKey} from './pictures.mjs';
 
 // ---- The cases: t is the test's context (see run below) ----
 

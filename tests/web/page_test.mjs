@@ -21,8 +21,8 @@ import zlib from 'node:zlib';
 // (engines.mjs loads puppeteer-core when a browser is launched, so that --list works before npm
 // has installed it.)
 import {closePuppeteer, launchPuppeteer} from './engines.mjs';
-import {canvasFromPage, canvasInPage, decodePng, nativeTools, pixelDifferences, typedMatrices}
-    from './pictures.mjs';
+import {canvasFromPage, canvasInPage, decodePng, endState, firstRowIs, hasEnded, mirrorRows,
+        nativeTools, pixelDifferences, typedMatrices, waitsForKey} from './pictures.mjs';
 
 const args = process.argv.slice(2);
 const testCase = args[0];
@@ -94,27 +94,22 @@ async function openPage(fragment = '', base = 'file://' + pagePath, {before, dev
   return page;
 }
 
-const mirror = page => page.$eval('#mirror', e => [...e.children].map(row => row.textContent));
+const mirror = page => page.evaluate(mirrorRows);
 
-// Waits (at most timeout ms) until the program waits for a key on the given screen: 'text' or
-// 'graphics'.
+// Waits (at most timeout ms) until the program in page (or a frame) waits for a key on the given
+// screen: 'text' or 'graphics'.
 async function keyWait(page, screen, timeout = 20000) {
-  await page.waitForFunction(
-      want => document.body.dataset.wait === 'key' &&
-              (document.getElementById('mirror').firstChild.textContent === 'Graphics screen:') ===
-                  (want === 'graphics'),
-      {timeout, polling: 'mutation'}, screen);
+  await page.waitForFunction(waitsForKey, {timeout, polling: 'mutation'}, screen);
+}
+
+// Waits (at most timeout ms) until the graphics screen shows: a display has begun.
+async function displayShown(page, timeout = 10000) {
+  await page.waitForFunction(firstRowIs, {timeout, polling: 'mutation'}, 'Graphics screen:');
 }
 
 async function ended(page, timeout = 20000) {
-  await page.waitForFunction(() => document.body.dataset.state === 'ended',
-                             {timeout, polling: 'mutation'});
-  return page.evaluate(() => ({
-    status: document.body.dataset.status,
-    text: document.getElementById('status').textContent,
-    output: document.getElementById('output').textContent,
-    again: !document.getElementById('ended').hidden,
-  }));
+  await page.waitForFunction(hasEnded, {timeout, polling: 'mutation'});
+  return page.evaluate(endState);
 }
 
 async function readCanvas(page) {
@@ -219,9 +214,7 @@ async function prompts() {
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyV');
   await page.keyboard.up('Control');
-  await page.waitForFunction(
-      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
-      {timeout: 5000, polling: 'mutation'}).catch(() => fail('Ctrl+V did not type the second row'));
+  await displayShown(page, 5000).catch(() => fail('Ctrl+V did not type the second row'));
 
   // Whole steps on a large screen, halves on a phone; the canvas itself stays 640x480.
   for (const [width, height, shown] of [[1400, 1200, 1280], [1000, 800, 640], [639, 900, 320],
@@ -273,9 +266,7 @@ async function endings() {
   await keyWait(page, 'text');
   await typeLine(page, '1 2');
   await typeLine(page, '3 4');
-  await page.waitForFunction(
-      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
-      {timeout: 10000, polling: 'mutation'});
+  await displayShown(page);
   await page.click('#stop');
   end = await ended(page);
   check(end.status === '255', `Stop during the display: status ${end.status}`);
@@ -505,9 +496,7 @@ async function touch() {
   await keyboard.enter();
   await keyboard.insert('0 1');
   await keyboard.enter();
-  await page.waitForFunction(
-      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
-      {timeout: 10000, polling: 'mutation'});
+  await displayShown(page);
   await countTimedWaits(page);
   await page.tap('#screen');
   await keyWait(page, 'graphics', 30000);
@@ -788,9 +777,7 @@ async function figures() {
   });
   await typeLine(page, '1 2');
   await typeLine(page, '-1 0.5');
-  await page.waitForFunction(
-      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
-      {timeout: 10000, polling: 'mutation'});
+  await displayShown(page);
   await new Promise(resolve => setTimeout(resolve, 1200));
   const tracing = await cpuShare(9.6);
   await keyWait(page, 'graphics', 30000);
@@ -966,9 +953,7 @@ async function accessibility() {
     document.getElementById('screen').dispatchEvent(
         new ClipboardEvent('paste', {clipboardData: data, bubbles: true}));
   });
-  await page.waitForFunction(
-      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
-      {timeout: 10000, polling: 'mutation'});
+  await displayShown(page);
   violations = await axeViolations(page);
   check(!violations.length, `axe during a display: ${violations.join('; ')}`);
   await keyWait(page, 'graphics', 30000);
@@ -1154,11 +1139,7 @@ async function embedding() {
   if (!check(frames.length === 3, `three frames: ${frames.length}`)) return;
 
   const inFrame = (k, fn, ...args) => frames[k].evaluate(fn, ...args);
-  const frameWait = (k, screen, timeout = 30000) => frames[k].waitForFunction(
-      want => document.body.dataset.wait === 'key' &&
-              (document.getElementById('mirror').firstChild.textContent === 'Graphics screen:') ===
-                  (want === 'graphics'),
-      {timeout, polling: 'mutation'}, screen);
+  const frameWait = (k, screen, timeout = 30000) => keyWait(frames[k], screen, timeout);
   const frameCanvas = async k => canvasFromPage(await inFrame(k, canvasInPage));
   const events = k => page.evaluate(
       frame => received.filter(m => m.frame === frame).map(m => m.event + (m.status ?? '')), k);
@@ -1278,9 +1259,7 @@ async function embedMemory() {
     for (const element of await page.$$('iframe')) {
       const frame = await element.contentFrame();
       if (src.startsWith('matrix-plane')) {
-        await frame.waitForFunction(() => document.body.dataset.wait === 'key' &&
-            document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
-            {timeout: 30000});
+        await keyWait(frame, 'graphics', 30000);
         wasm.push(...await frame.evaluate(() => wasmMemories.map(m => m.buffer.byteLength)));
       } else {
         await frame.waitForFunction(() => document.readyState === 'complete', {timeout: 30000});
