@@ -32,6 +32,14 @@ addEventListener('unhandledrejection', e => pageErrors.push('unhandled rejection
 }
 </script>`;
 
+// Keeps a puppeteer page's uncaught exceptions and console.error calls in errors.
+export function keepErrors(page, errors) {
+  page.on('pageerror', error => errors.push('page error: ' + error.message));
+  page.on('console', message => {
+    if (message.type() === 'error') errors.push('console error: ' + message.text());
+  });
+}
+
 class PuppeteerEngine {
   constructor(browser, version, kind) {
     this.browser = browser;
@@ -45,10 +53,7 @@ class PuppeteerEngine {
     if (this.page) await this.page.close();
     this.page = await this.browser.newPage();
     await this.page.setViewport({width: 1000, height: 800});
-    this.page.on('pageerror', error => this.errors.push('page error: ' + error.message));
-    this.page.on('console', message => {
-      if (message.type() === 'error') this.errors.push('console error: ' + message.text());
-    });
+    keepErrors(this.page, this.errors);
     const asked = Date.now();
     await this.page.goto(url, {timeout: 60000});
     return asked;

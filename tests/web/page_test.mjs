@@ -20,7 +20,7 @@ import zlib from 'node:zlib';
 
 // (engines.mjs loads puppeteer-core when a browser is launched, so that --list works before npm
 // has installed it.)
-import {closePuppeteer, launchPuppeteer} from './engines.mjs';
+import {closePuppeteer, keepErrors, launchPuppeteer} from './engines.mjs';
 import {canvasFromPage, canvasInPage, decodePng, endState, firstRowIs, hasEnded, mirrorRows,
         nativeTools, pixelDifferences, typedMatrices, waitsForKey} from './pictures.mjs';
 
@@ -80,10 +80,7 @@ async function openPage(fragment = '', base = 'file://' + pagePath, {before, dev
   if (device) await page.emulate((await import('puppeteer-core')).KnownDevices[device]);
   else await page.setViewport({width: 1000, height: 800});
   if (before) await page.evaluateOnNewDocument(before);
-  page.on('pageerror', error => pageErrors.push('page error: ' + error.message));
-  page.on('console', message => {
-    if (message.type() === 'error') pageErrors.push('console error: ' + message.text());
-  });
+  keepErrors(page, pageErrors);
   page.on('request', request => {
     const url = request.url();
     if (!url.startsWith('file:') && !url.startsWith('data:') && !url.startsWith('blob:') &&
@@ -1117,10 +1114,7 @@ async function embedding() {
   const example = path.join(path.dirname(pagePath), 'embed-example.html');
   const page = await browser.newPage();
   await page.setViewport({width: 1400, height: 1000});
-  page.on('pageerror', error => pageErrors.push('page error: ' + error.message));
-  page.on('console', message => {
-    if (message.type() === 'error') pageErrors.push('console error: ' + message.text());
-  });
+  keepErrors(page, pageErrors);
   // Kept in the host page only: the messages it receives and the keys that reach it.
   await page.evaluateOnNewDocument(() => {
     if (window.top !== window) return;
