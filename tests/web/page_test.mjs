@@ -118,6 +118,26 @@ async function typeLine(page, text) {
   await page.keyboard.press('Enter');
 }
 
+// Lets page download into a folder of its own; resolves to a function that waits (at most 10 s)
+// for the first PNG there: its bytes and name, or null.
+async function keepDownloads(page) {
+  const downloads = path.join(work, 'downloads');
+  fs.mkdirSync(downloads);
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  return async () => {
+    for (let i = 0; i < 100; ++i) {
+      await new Promise(resolve => setTimeout(resolve, 100));
+      const name = fs.readdirSync(downloads).find(f => f.endsWith('.png'));
+      if (name) return {name, bytes: fs.readFileSync(path.join(downloads, name))};
+    }
+    return null;
+  };
+}
+
+const allowClipboard = () => browser.defaultBrowserContext().overridePermissions(
+    'file://', ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+
 // ---- The cases ----
 
 // Matrices typed row by row; each trace hurried by a key except the first, which is waited out.
@@ -205,8 +225,7 @@ async function prompts() {
         `second prompt in the mirror: "${rows[0]}" / "${rows[1]}"`);
 
   // Ctrl+V types the clipboard's text, a line end as Enter: the second row starts the display.
-  await browser.defaultBrowserContext().overridePermissions(
-      'file://', ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await allowClipboard();
   await page.evaluate(() => navigator.clipboard.writeText('-1 0.5\r\n'));
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyV');
@@ -278,25 +297,18 @@ async function endings() {
 }
 
 async function save() {
-  const downloads = path.join(work, 'downloads');
-  fs.mkdirSync(downloads);
   const page = await openPage();
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  const downloaded = await keepDownloads(page);
   await keyWait(page, 'text');
   await typeLine(page, '1 2');
   await typeLine(page, '-1 0.5');
   await page.keyboard.type('h');
   await keyWait(page, 'graphics');
   await page.click('#save');
-  let name = null;
-  for (let i = 0; i < 100 && !name; ++i) {
-    await new Promise(resolve => setTimeout(resolve, 100));
-    name = fs.readdirSync(downloads).find(f => f.endsWith('.png'));
-  }
-  if (!check(name !== undefined && name !== null, 'Save picture downloads a PNG')) return;
+  const file = await downloaded();
+  if (!check(file !== null, 'Save picture downloads a PNG')) return;
+  const {name, bytes} = file;
   check(/^matrix-plane-\d{8}-\d{6}\.png$/.test(name), `named as PrintScreen names it: ${name}`);
-  const bytes = fs.readFileSync(path.join(downloads, name));
   samePixels(await readCanvas(page), decodePng(bytes), 0, 0, 'saved picture against the canvas');
   const native = replay('save', typedMatrices(Example));
   check(bytes.equals(fs.readFileSync(path.join(native, 'display-1.png'))),
@@ -1009,13 +1021,9 @@ async function accessibility() {
 
 // Copy picture puts Save picture's PNG on the clipboard; without a clipboard the note says so.
 async function copy() {
-  const downloads = path.join(work, 'downloads');
-  fs.mkdirSync(downloads);
-  await browser.defaultBrowserContext().overridePermissions(
-      'file://', ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await allowClipboard();
   const page = await openPage('#1,2,-1,0.5');
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  const downloaded = await keepDownloads(page);
   await keyWait(page, 'graphics', 30000);
   await page.click('#save');
   await page.click('#copy');
@@ -1035,14 +1043,10 @@ async function copy() {
     return null;
   });
   if (!check(copied !== null, 'the clipboard holds a PNG')) return;
-  let name = null;
-  for (let i = 0; i < 100 && !name; ++i) {
-    await new Promise(resolve => setTimeout(resolve, 100));
-    name = fs.readdirSync(downloads).find(f => f.endsWith('.png'));
-  }
-  if (!check(Boolean(name), 'Save picture downloads a PNG')) return;
+  const file = await downloaded();
+  if (!check(file !== null, 'Save picture downloads a PNG')) return;
   // The browser writes the clipboard's PNG itself, from the picture's pixels.
-  const saved = decodePng(fs.readFileSync(path.join(downloads, name)));
+  const saved = decodePng(file.bytes);
   const pasted = decodePng(Buffer.from(copied, 'base64'));
   check(pasted.width === saved.width && pasted.height === saved.height,
         `the copied picture is ${pasted.width}x${pasted.height}`);
