@@ -62,11 +62,9 @@ const server = http.createServer((request, response) => {
   const hostFrames = /^host-(\d)\.html$/.exec(file ?? '');
   if (request.url === '/line.html' || request.url === '/line/matrix-plane.html') {
     response.writeHead(200, headers).end(OneLine);
-  } else if (name === 'line' && hostFrames) {
-    response.writeHead(200, headers).end(host(name, Number(hostFrames[1])));
   } else if (build && file === 'matrix-plane.html') {
     response.writeHead(200, headers).end(build.bytes);
-  } else if (build && hostFrames) {
+  } else if ((build || name === 'line') && hostFrames) {
     response.writeHead(200, headers).end(host(name, Number(hostFrames[1])));
   } else {
     response.writeHead(404).end();
