@@ -18,5 +18,6 @@ if(BUILD_TESTING)
   add_test(NAME architecture-picture-current
            COMMAND ${CMAKE_COMMAND} -DOUT=${CMAKE_BINARY_DIR}/architecture/now -DCOMPARE=ON
                    ${ARCHITECTURE_PICTURE_ARGUMENTS})
-  set_tests_properties(architecture-picture-current PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+  set_tests_properties(architecture-picture-current
+                       PROPERTIES SKIP_REGULAR_EXPRESSION "skipped: the WebAssembly build" TIMEOUT 300)
 endif()

@@ -17,8 +17,10 @@ if(EMCMAKE AND EXISTS ${SOURCE}/build-deps/zlib/deflate.c
    AND EXISTS ${SOURCE}/build-deps/giflib/egif_lib.c)
   list(APPEND builds web)
 elseif(COMPARE)
-  message("the WebAssembly build cannot be configured here (emcmake or its sources missing)")
-  cmake_language(EXIT 77)
+  # A skip, not a failure (the test's SKIP_REGULAR_EXPRESSION): CMake 3.25 has no exit status of
+  # a script's choosing.
+  message(FATAL_ERROR "skipped: the WebAssembly build cannot be configured here (emcmake or its "
+                      "sources missing)")
 endif()
 foreach(build ${builds})
   set(dir ${WORK}/${build})

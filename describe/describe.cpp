@@ -284,10 +284,13 @@ std::string OutsideSentence(const Entries& m, const Image& image) {
               {wholly ? "the whole " : "part of the ", ShapeNoun(image.Kind), more});
 }
 
-bool AllFinite(double a, double b, double c, double d) {
-  for (double v : {a, b, c, d})
-    if (!IsFinite(ExtendedFromDouble(v))) return false;
-  return true;
+Entries EntriesOf(double a, double b, double c, double d) {
+  return {ExtendedFromDouble(a), ExtendedFromDouble(b), ExtendedFromDouble(c),
+          ExtendedFromDouble(d)};
+}
+
+bool AllFinite(const Entries& m) {
+  return IsFinite(m.A) && IsFinite(m.B) && IsFinite(m.C) && IsFinite(m.D);
 }
 
 std::string MatrixText(double a, double b, double c, double d) {
@@ -297,10 +300,8 @@ std::string MatrixText(double a, double b, double c, double d) {
 }  // namespace
 
 std::string ShortDescription(double a, double b, double c, double d) {
-  if (!AllFinite(a, b, c, d))
-    return Fill("%: an entry is not a finite number.", {MatrixText(a, b, c, d)});
-  const Entries m{ExtendedFromDouble(a), ExtendedFromDouble(b), ExtendedFromDouble(c),
-                  ExtendedFromDouble(d)};
+  const Entries m = EntriesOf(a, b, c, d);
+  if (!AllFinite(m)) return Fill("%: an entry is not a finite number.", {MatrixText(a, b, c, d)});
   return Fill("%: the unit circle and its image, %.",
               {MatrixText(a, b, c, d), ShapeName(ImageOfTheUnitCircle(m).Kind)});
 }
@@ -308,9 +309,8 @@ std::string ShortDescription(double a, double b, double c, double d) {
 std::string LongDescription(double a, double b, double c, double d) {
   const std::string columns = Fill("The columns are col1 = (%, %) and col2 = (%, %).",
                                    {Entry(a), Entry(c), Entry(b), Entry(d)});
-  if (!AllFinite(a, b, c, d)) return Fill("% An entry is not a finite number.", {columns});
-  const Entries m{ExtendedFromDouble(a), ExtendedFromDouble(b), ExtendedFromDouble(c),
-                  ExtendedFromDouble(d)};
+  const Entries m = EntriesOf(a, b, c, d);
+  if (!AllFinite(m)) return Fill("% An entry is not a finite number.", {columns});
   const Image image = ImageOfTheUnitCircle(m);
   const std::string outside = OutsideSentence(m, image);
   return Fill(outside.empty() ? "% % % %" : "% % % % %",

@@ -2,11 +2,11 @@
 
 #include <zlib.h>
 
-#include <cstdio>
 #include <span>
 #include <string_view>
 
 #include "picture/crc32.h"
+#include "process/files.h"
 
 namespace {
 
@@ -69,8 +69,6 @@ bool WritePng(const std::string& path, int width, int height, const uint8_t* ind
               const std::array<Rgb, 16>& palette) {
   const std::vector<uint8_t> bytes = EncodePng(width, height, indices, palette);
   if (bytes.empty()) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return std::fclose(file) == 0 && written;
+  const std::string_view whole(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return WriteWholeFile(path, whole, true).Outcome == FileWrite::Written;
 }

@@ -28,9 +28,10 @@ uint32_t CellLook(const Screen& screen, int row, int column, bool cursor) {
   const auto background = static_cast<uint8_t>(screen.TextAttribute >> 4);
   const uint8_t code = screen.Cells[static_cast<std::size_t>(row * TextColumns + column)];
   const bool atCursor = cursor && row == screen.CursorRow && column == screen.CursorColumn;
-  if (foreground == background || (!atCursor && BlankGlyph(code)))
+  const bool blank = BlankGlyph(code);
+  if (foreground == background || (blank && !atCursor))
     return Look(0, background, background, false);
-  return Look(BlankGlyph(code) ? 0 : code, foreground, background, atCursor);
+  return Look(blank ? 0 : code, foreground, background, atCursor);
 }
 
 // Draws a cell of that look at out, its pixel rows stride apart.

@@ -5,6 +5,8 @@
 #include <memory>
 #include <system_error>
 
+#include "process/paths.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 // The folder of the running .js file (Node's __dirname), in memory from malloc; nullptr outside
@@ -23,7 +25,7 @@ namespace {
 std::string Below(const char* relative) {
   const std::string base = ExecutableDirectory();
   if (base.empty()) return "";
-  return (std::filesystem::path(base) / relative).lexically_normal().string();
+  return NormalPath(JoinPath(base, relative));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/utf8.h"
+#include "process/printable.h"
 
 class FakeTerminal {
  public:
@@ -57,21 +58,14 @@ class FakeTerminal {
       Control(lead);
       return 1;
     }
-    std::size_t length = lead < 0x80    ? 1
-                         : lead >= 0xf0 ? 4
-                         : lead >= 0xe0 ? 3
-                         : lead >= 0xc0 ? 2
-                                        : 0;
-    if (length == 0 || lead >= 0xf8) return Note(bytes.substr(0, 1));
+    const auto length = static_cast<std::size_t>(Utf8SequenceLength(lead));
+    if (length == 0) return Note(bytes.substr(0, 1));
     if (bytes.size() < length) return 0;
-    char32_t c = length == 1 ? lead : lead & (0x7f >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-      const auto next = static_cast<uint8_t>(bytes[i]);
-      if ((next & 0xc0) != 0x80) return Note(bytes.substr(0, i));
-      c = c << 6 | (next & 0x3fu);
-    }
+    std::size_t used = 0;
+    char32_t c = 0;
+    if (!DecodeUtf8(bytes, used, c)) return Note(bytes.substr(0, used));
     Put(c);
-    return length;
+    return used;
   }
 
   std::size_t Escape(std::string_view bytes) {
@@ -145,19 +139,7 @@ class FakeTerminal {
   }
 
   std::size_t Note(std::string_view bytes) {
-    Strange += '[';
-    for (char c : bytes) {
-      const auto code = static_cast<uint8_t>(c);
-      if (code >= 0x20 && code < 0x7f) {
-        Strange += c;
-      } else {
-        const char* digits = "0123456789abcdef";
-        Strange += "\\x";
-        Strange += digits[code >> 4];
-        Strange += digits[code & 15];
-      }
-    }
-    Strange += ']';
+    Strange += '[' + Printable(bytes) + ']';
     return bytes.size();
   }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gif/contrast.h"
 #include "replay/command_line.h"
 #include "replay/keys_file.h"
 #include "replay/outputs.h"
@@ -386,17 +386,6 @@ TEST_F(ReplayFiles, AnOutputFolderThatCannotBeMadeOrClearedFails) {
 }
 
 // ---- The print palette ----
-
-// WCAG 2.1's relative luminance and contrast ratio, computed here from their definitions.
-double Linear(uint8_t channel) {
-  const double c = channel / 255.0;
-  return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-double ContrastAgainstWhite(const Rgb& colour) {
-  const double luminance =
-      0.2126 * Linear(colour.R) + 0.7152 * Linear(colour.G) + 0.0722 * Linear(colour.B);
-  return 1.05 / (luminance + 0.05);
-}
 
 TEST(PaperPalette, WhitePaperAndInksThatReadOnItNoTwoAlike) {
   EXPECT_EQ(PaperPalette[0], (Rgb{255, 255, 255})) << "the background";

@@ -18,14 +18,10 @@
 // (npm ci there). Every wait is bounded; the browser is killed by its PID at the end.
 import fs from 'node:fs';
 import http from 'node:http';
-import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import url from 'node:url';
 
-const root = path.resolve(path.dirname(url.fileURLToPath(import.meta.url)), '..');
-const require = createRequire(path.join(root, 'tests/web/package.json'));
-const puppeteer = require('puppeteer-core');
+import {closePuppeteer, launchPuppeteer} from '../tests/web/engines.mjs';
 
 const args = process.argv.slice(2);
 let loads = 7;
@@ -66,11 +62,9 @@ const server = http.createServer((request, response) => {
   const hostFrames = /^host-(\d)\.html$/.exec(file ?? '');
   if (request.url === '/line.html' || request.url === '/line/matrix-plane.html') {
     response.writeHead(200, headers).end(OneLine);
-  } else if (name === 'line' && hostFrames) {
-    response.writeHead(200, headers).end(host(name, Number(hostFrames[1])));
   } else if (build && file === 'matrix-plane.html') {
     response.writeHead(200, headers).end(build.bytes);
-  } else if (build && hostFrames) {
+  } else if ((build || name === 'line') && hostFrames) {
     response.writeHead(200, headers).end(host(name, Number(hostFrames[1])));
   } else {
     response.writeHead(404).end();
@@ -125,28 +119,13 @@ let browser = null;
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'matrix-plane-bench-'));
 
 async function launch() {
-  const flags = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-                 '--no-first-run', `--user-data-dir=${work}`, '--window-size=2000,1200'];
-  if (process.getuid?.() === 0) flags.push('--no-sandbox');
-  browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true,
-                                    args: flags, timeout: 60000});
+  browser = await launchPuppeteer('chromium', work, '2000,1200');
+  if (!browser) throw new Error('no Chromium at /usr/bin/chromium');
 }
 
 async function closeBrowser() {
   if (!browser) return;
-  const child = browser.process();
-  try {
-    await Promise.race([browser.close(), new Promise(resolve => setTimeout(resolve, 10000))]);
-  } catch (error) {
-    // killed below
-  }
-  if (child && child.exitCode === null && child.signalCode === null) {
-    try {
-      process.kill(child.pid, 'SIGKILL');
-    } catch (error) {
-      // already gone
-    }
-  }
+  await closePuppeteer(browser);
   browser = null;
 }
 

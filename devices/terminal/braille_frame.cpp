@@ -7,6 +7,7 @@
 #include "device/screen.h"
 #include "device/utf8.h"
 #include "picture/font.h"
+#include "process/printable.h"
 #include "terminal/text_output.h"
 
 namespace {
@@ -14,16 +15,6 @@ namespace {
 constexpr uint32_t BrailleBlank = 0x2800;
 // Braille dot bits by dot row (0..3) and dot column (0..1) within a cell.
 constexpr uint8_t DotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-
-void AppendNumber(int n, std::string& out) {
-  char digits[12];
-  int length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + n % 10);
-    n /= 10;
-  } while (n > 0);
-  while (length > 0) out += digits[--length];
-}
 
 // For each of `pixels` source positions the dots it lights, so that every dot covers at least one
 // pixel and every pixel reaches at least one dot: shrinking, each pixel falls in exactly one dot;
@@ -255,12 +246,12 @@ void BrailleFrame::AppendChanges(std::string& out) {
     if (!known || r != row || c != column) {
       out += "\x1b[";
       if (known && r == row && c > column) {
-        if (c - column > 1) AppendNumber(c - column, out);
+        if (c - column > 1) out += ZeroPadded(static_cast<unsigned>(c - column), 0);
         out += 'C';
       } else {
-        AppendNumber(r + 1, out);
+        out += ZeroPadded(static_cast<unsigned>(r + 1), 0);
         out += ';';
-        AppendNumber(c + 1, out);
+        out += ZeroPadded(static_cast<unsigned>(c + 1), 0);
         out += 'H';
       }
     }

@@ -232,6 +232,7 @@ class TerminalDevice final : public Device {
   void Resume(bool redraw);
   void RedrawTextLine();
   void Suspend(InputSink& sink, bool& delivered);
+  void DeliverEvents(InputSink& sink, bool& delivered);
   void Draw(const Screen& screen);
   void TakeSignals(InputSink& sink, bool& delivered);
   void ReadKeys(InputSink& sink, bool& delivered);
@@ -247,7 +248,7 @@ class TerminalDevice final : public Device {
   KeyDecoder Decoder;
   int64_t EscapeDeadline = 0;
   std::string Out;
-  std::vector<InputEvent> Events;
+  std::vector<InputEvent> Events;  // decoded, not yet delivered
 };
 
 TerminalDevice::~TerminalDevice() {
@@ -321,10 +322,14 @@ void TerminalDevice::RedrawTextLine() {
 
 // The suspend key, read as a byte in raw mode: stop as the terminal would have stopped us.
 void TerminalDevice::Suspend(InputSink& sink, bool& delivered) {
+  DeliverEvents(sink, delivered);  // what came before the key, before the stop
+  kill(0, SIGTSTP);
+}
+
+void TerminalDevice::DeliverEvents(InputSink& sink, bool& delivered) {
   for (const InputEvent& event : Events) sink.Deliver(event);
   if (!Events.empty()) delivered = true;
   Events.clear();
-  kill(0, SIGTSTP);
 }
 
 void TerminalDevice::TextWritten(std::string_view bytes) {
@@ -414,7 +419,6 @@ void TerminalDevice::ReadKeys(InputSink& sink, bool& delivered) {
     if (n == 0 || (errno != EINTR && errno != EAGAIN)) TtyGone = true;
     return;
   }
-  Events.clear();
   for (ssize_t i = 0; i < n; ++i) {
     // Only the terminal the program belongs to can stop it; elsewhere the key is Ctrl-Z, code 26.
     if (buffer[i] == SuspendCode && InForeground())
@@ -423,8 +427,7 @@ void TerminalDevice::ReadKeys(InputSink& sink, bool& delivered) {
       Decoder.Feed(buffer[i], Events);
   }
   EscapeDeadline = NowMs() + EscapeWaitMs;
-  for (const InputEvent& event : Events) sink.Deliver(event);
-  if (!Events.empty()) delivered = true;
+  DeliverEvents(sink, delivered);
 }
 
 void TerminalDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
@@ -434,10 +437,8 @@ void TerminalDevice::WaitInput(int64_t timeoutMs, InputSink& sink) {
     TakeSignals(sink, delivered);
     int64_t now = NowMs();
     if (Decoder.Pending() && now >= EscapeDeadline) {
-      Events.clear();
       Decoder.Flush(Events);
-      for (const InputEvent& event : Events) sink.Deliver(event);
-      if (!Events.empty()) delivered = true;
+      DeliverEvents(sink, delivered);
     }
     if (delivered || TtyGone) return;
     int64_t wait = timeoutMs < 0 ? -1 : std::max<int64_t>(0, start + timeoutMs - now);

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "numeric/digits.h"
 #include "process/printable.h"
@@ -14,6 +16,13 @@
 namespace {
 
 constexpr const char* Blanks = " \t";
+
+// The escapes that stand for one character, besides \xHH.
+struct NamedEscape {
+  char Name, Code;
+};
+constexpr NamedEscape NamedEscapes[] = {{'r', '\r'}, {'n', '\n'}, {'e', '\x1b'},
+                                        {'b', '\b'}, {'t', '\t'}, {'\\', '\\'}};
 
 std::optional<std::string> Unescape(std::string_view text) {
   std::string out;
@@ -23,36 +32,18 @@ std::optional<std::string> Unescape(std::string_view text) {
       continue;
     }
     if (++i == text.size()) return {};
-    switch (text[i]) {
-      case 'r':
-        out.push_back('\r');
-        break;
-      case 'n':
-        out.push_back('\n');
-        break;
-      case 'e':
-        out.push_back('\x1b');
-        break;
-      case 'b':
-        out.push_back('\b');
-        break;
-      case 't':
-        out.push_back('\t');
-        break;
-      case '\\':
-        out.push_back('\\');
-        break;
-      case 'x': {
-        const int hi = i + 1 < text.size() ? DigitValue(text[i + 1], 16) : -1;
-        const int lo = i + 2 < text.size() ? DigitValue(text[i + 2], 16) : -1;
-        if (hi < 0 || lo < 0) return {};
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        break;
-      }
-      default:
-        return {};
+    if (text[i] == 'x') {
+      const int hi = i + 1 < text.size() ? DigitValue(text[i + 1], 16) : -1;
+      const int lo = i + 2 < text.size() ? DigitValue(text[i + 2], 16) : -1;
+      if (hi < 0 || lo < 0) return {};
+      out.push_back(static_cast<char>(hi * 16 + lo));
+      i += 2;
+      continue;
     }
+    const auto named = std::find_if(std::begin(NamedEscapes), std::end(NamedEscapes),
+                                    [&](const NamedEscape& e) { return e.Name == text[i]; });
+    if (named == std::end(NamedEscapes)) return {};
+    out.push_back(named->Code);
   }
   return out;
 }

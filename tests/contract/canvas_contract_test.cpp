@@ -17,12 +17,9 @@ class CanvasSubject final : public ContractSubject {
   void TypeX() { Canvas->KeyDown({"x", "KeyX", 0}); }
   void SendBreak() { Canvas->Stop(); }
   std::optional<std::string> Shows(const Screen& screen) {
-    // The picture area is 640x480: the graphics frame fills it, the text screen (640x400) is
-    // 40 rows down.
     if (Page.Width != 640 || Page.Height != 480)
       return "the canvas is " + std::to_string(Page.Width) + "x" + std::to_string(Page.Height);
-    const int wrong = Page.PixelsNotShowing(screen);
-    return wrong == 0 ? "" : std::to_string(wrong) + " pixels differ";
+    return PictureAreaDiffers(screen, [&](int x, int y) { return Page.Pixel(x, y); });
   }
   int64_t SlackMs() const { return 0; }  // virtual time is exact
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "device/device.h"
 #include "device/palette.h"
 #include "device/screen.h"
+#include "picture/text_raster.h"
 
 class ContractSubject {
  public:
@@ -34,6 +36,32 @@ class ContractSubject {
  protected:
   std::unique_ptr<Device> Owned;
 };
+
+// Shows for a device whose picture area is 640x480 pixels: the graphics frame fills it, the text
+// screen (640x400) is 40 rows down. colour(x, y) is the area's pixel as 0xRRGGBB; "" when every
+// pixel is as screen has it, else how many differ.
+template <typename Colour>
+std::string PictureAreaDiffers(const Screen& screen, Colour colour) {
+  std::vector<uint8_t> text;
+  const uint8_t* frame = screen.Pixels.data();
+  const std::array<Rgb, 16>* palette = &screen.Palette;
+  int width = screen.Width, height = screen.Height, top = 0;
+  if (!screen.Graphics) {
+    RasterText(screen, text);
+    frame = text.data();
+    palette = &StandardPalette;
+    width = TextFrameWidth;
+    height = TextFrameHeight;
+    top = 40;
+  }
+  int wrong = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const Rgb& want = (*palette)[frame[static_cast<std::size_t>(y * width + x)] & 15];
+      wrong += colour(x, y + top) != static_cast<uint32_t>(want.R << 16 | want.G << 8 | want.B);
+    }
+  return wrong == 0 ? "" : std::to_string(wrong) + " pixels differ";
+}
 
 template <typename Subject>
 class DeviceContract : public testing::Test {

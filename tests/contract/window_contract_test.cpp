@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "contract/device_contract.h"
-#include "picture/text_raster.h"
 #include "window/window.h"
 
 namespace {
@@ -45,31 +44,16 @@ class WindowSubject final : public ContractSubject {
   void TypeX() { Capture("timeout 10 xdotool key x"); }
   void SendBreak() { Capture("timeout 10 xdotool key ctrl+Pause"); }
   std::optional<std::string> Shows(const Screen& screen) {
-    // The window opens at 640x480 on the 1024x768 display: the picture at its own size, the
-    // text screen (640x400) 40 rows down.
-    std::vector<uint8_t> frame = screen.Pixels;
-    const std::array<Rgb, 16>* palette = &screen.Palette;
-    int top = 0;
-    if (!screen.Graphics) {
-      RasterText(screen, frame);
-      palette = &StandardPalette;
-      top = 40;
-    }
-    const int width = screen.Graphics ? screen.Width : TextFrameWidth;
-    const int height = screen.Graphics ? screen.Height : TextFrameHeight;
+    // The window opens at 640x480 on the 1024x768 display: the picture area at its own size.
     const std::string rgb =
         Capture("timeout 10 xwd -silent -id " + Id + " | convert xwd:- -depth 8 rgb:-");
     if (rgb.size() != 640u * 480u * 3u)
       return "captured " + std::to_string(rgb.size()) + " bytes, not a 640x480 picture";
-    int wrong = 0;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) {
-        const Rgb& want = (*palette)[frame[static_cast<std::size_t>(y * width + x)] & 15];
-        const auto* got = reinterpret_cast<const uint8_t*>(rgb.data()) +
-                          (static_cast<std::size_t>((y + top) * 640 + x) * 3);
-        wrong += got[0] != want.R || got[1] != want.G || got[2] != want.B;
-      }
-    return wrong == 0 ? "" : std::to_string(wrong) + " pixels differ";
+    return PictureAreaDiffers(screen, [&](int x, int y) {
+      const auto* got =
+          reinterpret_cast<const uint8_t*>(rgb.data()) + static_cast<std::size_t>(y * 640 + x) * 3;
+      return static_cast<uint32_t>(got[0] << 16 | got[1] << 8 | got[2]);
+    });
   }
 
  private:

@@ -198,6 +198,8 @@ new_window() {
 # waits for it, and Enter dismisses it.
 dismiss_box() {
   wait_for 10 "a message box" new_window
+  # A moment for a program that does not wait to end, which checking at once would not catch.
+  sleep 0.5
   program_running || fail "the program ended without waiting for the message box"
   xdotool windowfocus --sync "$BOX" && xdotool key Return || fail "cannot dismiss the box"
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "contrast.h"
 #include "describe/describe.h"
 #include "read_pictures.h"
 
@@ -280,17 +281,6 @@ TEST(ReplayGifHold, TheFinishedPictureStaysAsAsked) {
 }
 
 // ---- The print palette ----
-
-// WCAG 2.1's contrast ratio against white, from its definition.
-double ContrastAgainstWhite(const Rgb& colour) {
-  auto linear = [](uint8_t channel) {
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  const double luminance =
-      0.2126 * linear(colour.R) + 0.7152 * linear(colour.G) + 0.0722 * linear(colour.B);
-  return 1.05 / (luminance + 0.05);
-}
 
 // a and b have the same colour numbers pixel for pixel.
 bool SameIndices(const Picture& a, const Picture& b) {

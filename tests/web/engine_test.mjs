@@ -17,27 +17,8 @@ import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 
 import {EngineNames, ErrorCatcher, startEngine} from './engines.mjs';
-import {canvasFromPage, canvasInPage, nativeTools, pixelDifferences} from './pictures.mjs';
-
-// ---- Run in the page ----
-
-const mirrorRows = () => [...document.getElementById('mirror').children].map(r => r.textContent);
-
-// The program waits for a key on the given screen ('text' or 'graphics').
-const waitsForKey = screen => document.body.dataset.wait === 'key' &&
-    (document.getElementById('mirror').firstChild.textContent === 'Graphics screen:') ===
-        (screen === 'graphics');
-
-const firstRowIs = text => document.getElementById('mirror').firstChild.textContent === text;
-
-const hasEnded = () => document.body.dataset.state === 'ended';
-
-const endState = () => ({
-  status: document.body.dataset.status,
-  text: document.getElementById('status').textContent,
-  output: document.getElementById('output').textContent,
-  again: !document.getElementById('ended').hidden,
-});
+import {canvasFromPage, canvasInPage, endState, firstRowIs, hasEnded, mirrorRows, nativeTools,
+        pixelDifferences, typedMatrices, waitsForKey} from './pictures.mjs';
 
 // ---- The cases: t is the test's context (see run below) ----
 
@@ -90,11 +71,7 @@ const Cases = {
   // program with status 0 and nothing on standard output.
   async display(t) {
     const matrices = [['1 2', '-1 0.5'], ['1e6 -3e5', '0.70710678 7']];
-    const keys = [];
-    for (const [first, second] of matrices)
-      keys.push(`text ${first}\\r`, `text ${second}\\r`, 'text x');
-    keys.push('text 0 0 0 0\\r');
-    const expected = t.native.displays('display', keys);
+    const expected = t.native.displays('display', typedMatrices(matrices));
     t.check(expected.length === matrices.length, `the replay tool's displays: ${expected.length}`);
     await t.open(t.served);
     for (let k = 0; k < matrices.length; ++k) {
@@ -163,8 +140,7 @@ const Cases = {
 
   // From disk (file://), a link's matrix shown at once, as typed (hurried by a key).
   async disk(t) {
-    const [expected] = t.native.displays('disk', ['text 1 2\\r', 'text -1 0.5\\r', 'text x',
-                                                  'text 0 0 0 0\\r']);
+    const [expected] = t.native.displays('disk', typedMatrices([['1 2', '-1 0.5']]));
     await t.open(t.onDisk + '#1,2,-1,0.5');
     if (!(await t.page.waitFor(firstRowIs, ['Graphics screen:'], 60000)))
       t.fail('no display from the link #1,2,-1,0.5');

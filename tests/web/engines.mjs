@@ -32,6 +32,14 @@ addEventListener('unhandledrejection', e => pageErrors.push('unhandled rejection
 }
 </script>`;
 
+// Keeps a puppeteer page's uncaught exceptions and console.error calls in errors.
+export function keepErrors(page, errors) {
+  page.on('pageerror', error => errors.push('page error: ' + error.message));
+  page.on('console', message => {
+    if (message.type() === 'error') errors.push('console error: ' + message.text());
+  });
+}
+
 class PuppeteerEngine {
   constructor(browser, version, kind) {
     this.browser = browser;
@@ -45,10 +53,7 @@ class PuppeteerEngine {
     if (this.page) await this.page.close();
     this.page = await this.browser.newPage();
     await this.page.setViewport({width: 1000, height: 800});
-    this.page.on('pageerror', error => this.errors.push('page error: ' + error.message));
-    this.page.on('console', message => {
-      if (message.type() === 'error') this.errors.push('console error: ' + message.text());
-    });
+    keepErrors(this.page, this.errors);
     const asked = Date.now();
     await this.page.goto(url, {timeout: 60000});
     return asked;
@@ -87,17 +92,8 @@ class PuppeteerEngine {
     return this.page.click(selector);
   }
 
-  async close() {
-    const child = this.browser.process();
-    await Promise.race([this.browser.close().catch(() => {}),
-                        new Promise(resolve => setTimeout(resolve, 10000))]);
-    if (child && child.exitCode === null && child.signalCode === null) {
-      try {
-        process.kill(child.pid, 'SIGKILL');
-      } catch (error) {
-        // already gone
-      }
-    }
+  close() {
+    return closePuppeteer(this.browser);
   }
 }
 
@@ -151,7 +147,8 @@ class WebKitEngine {
 const Browsers = {chromium: '/usr/bin/chromium', firefox: '/usr/bin/firefox-esr'};
 
 // Debian's Chromium or Firefox ESR, headless, under puppeteer; null when it is not installed.
-export async function launchPuppeteer(name, profile) {
+// window: Chromium's window size, "WIDTH,HEIGHT".
+export async function launchPuppeteer(name, profile, window = '1000,800') {
   const executablePath = Browsers[name];
   if (!executablePath) throw new Error('no such engine: ' + name);
   if (!fs.existsSync(executablePath)) return null;
@@ -161,9 +158,26 @@ export async function launchPuppeteer(name, profile) {
     return puppeteer.launch({browser: 'firefox', executablePath, headless: true,
                              userDataDir: profile, timeout: 60000});
   const flags = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
-                 '--no-first-run', `--user-data-dir=${profile}`, '--window-size=1000,800'];
+                 '--no-first-run', `--user-data-dir=${profile}`, `--window-size=${window}`];
   if (process.getuid?.() === 0) flags.push('--no-sandbox');  // Chromium refuses root otherwise
   return puppeteer.launch({executablePath, headless: true, args: flags, timeout: 60000});
+}
+
+// Closes a browser that launchPuppeteer started; its process is killed by PID if it is still
+// there after 10 s (a hung browser must not outlive the script).
+export async function closePuppeteer(browser) {
+  const child = browser.process();
+  let timer;
+  await Promise.race([browser.close().catch(() => {}),
+                      new Promise(resolve => { timer = setTimeout(resolve, 10000); })]);
+  clearTimeout(timer);
+  if (child && child.exitCode === null && child.signalCode === null) {
+    try {
+      process.kill(child.pid, 'SIGKILL');
+    } catch (error) {
+      // already gone
+    }
+  }
 }
 
 // The engine, started; null when it is not installed here. work: a folder for its profile and logs.

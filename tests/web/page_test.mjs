@@ -20,9 +20,9 @@ import zlib from 'node:zlib';
 
 // (engines.mjs loads puppeteer-core when a browser is launched, so that --list works before npm
 // has installed it.)
-import {launchPuppeteer} from './engines.mjs';
-import {canvasFromPage, canvasInPage, decodePng, nativeTools, pixelDifferences}
-    from './pictures.mjs';
+import {closePuppeteer, keepErrors, launchPuppeteer} from './engines.mjs';
+import {canvasFromPage, canvasInPage, decodePng, endState, firstRowIs, hasEnded, mirrorRows,
+        nativeTools, pixelDifferences, typedMatrices, waitsForKey} from './pictures.mjs';
 
 const args = process.argv.slice(2);
 const testCase = args[0];
@@ -50,7 +50,9 @@ function check(condition, message) {
   return condition;
 }
 
-const {replay, textPicture} = nativeTools(replayTool, textHelper, work);
+const {replay, textPicture, displays: replayDisplays} = nativeTools(replayTool, textHelper, work);
+// The matrix of the link #1,2,-1,0.5, typed.
+const Example = [['1 2', '-1 0.5']];
 
 // Compares picture with the part of the canvas at (x, y); names the first pixels that differ.
 function samePixels(canvas, picture, x, y, what) {
@@ -67,19 +69,7 @@ async function launch() {
 
 async function closeBrowser() {
   if (!browser) return;
-  const child = browser.process();
-  try {
-    await Promise.race([browser.close(), new Promise(resolve => setTimeout(resolve, 10000))]);
-  } catch (error) {
-    // killed below
-  }
-  if (child && child.exitCode === null && child.signalCode === null) {
-    try {
-      process.kill(child.pid, 'SIGKILL');
-    } catch (error) {
-      // already gone
-    }
-  }
+  await closePuppeteer(browser);
   browser = null;
 }
 
@@ -90,10 +80,7 @@ async function openPage(fragment = '', base = 'file://' + pagePath, {before, dev
   if (device) await page.emulate((await import('puppeteer-core')).KnownDevices[device]);
   else await page.setViewport({width: 1000, height: 800});
   if (before) await page.evaluateOnNewDocument(before);
-  page.on('pageerror', error => pageErrors.push('page error: ' + error.message));
-  page.on('console', message => {
-    if (message.type() === 'error') pageErrors.push('console error: ' + message.text());
-  });
+  keepErrors(page, pageErrors);
   page.on('request', request => {
     const url = request.url();
     if (!url.startsWith('file:') && !url.startsWith('data:') && !url.startsWith('blob:') &&
@@ -104,27 +91,22 @@ async function openPage(fragment = '', base = 'file://' + pagePath, {before, dev
   return page;
 }
 
-const mirror = page => page.$eval('#mirror', e => [...e.children].map(row => row.textContent));
+const mirror = page => page.evaluate(mirrorRows);
 
-// Waits (at most timeout ms) until the program waits for a key on the given screen: 'text' or
-// 'graphics'.
+// Waits (at most timeout ms) until the program in page (or a frame) waits for a key on the given
+// screen: 'text' or 'graphics'.
 async function keyWait(page, screen, timeout = 20000) {
-  await page.waitForFunction(
-      want => document.body.dataset.wait === 'key' &&
-              (document.getElementById('mirror').firstChild.textContent === 'Graphics screen:') ===
-                  (want === 'graphics'),
-      {timeout, polling: 'mutation'}, screen);
+  await page.waitForFunction(waitsForKey, {timeout, polling: 'mutation'}, screen);
+}
+
+// Waits (at most timeout ms) until the graphics screen shows: a display has begun.
+async function displayShown(page, timeout = 10000) {
+  await page.waitForFunction(firstRowIs, {timeout, polling: 'mutation'}, 'Graphics screen:');
 }
 
 async function ended(page, timeout = 20000) {
-  await page.waitForFunction(() => document.body.dataset.state === 'ended',
-                             {timeout, polling: 'mutation'});
-  return page.evaluate(() => ({
-    status: document.body.dataset.status,
-    text: document.getElementById('status').textContent,
-    output: document.getElementById('output').textContent,
-    again: !document.getElementById('ended').hidden,
-  }));
+  await page.waitForFunction(hasEnded, {timeout, polling: 'mutation'});
+  return page.evaluate(endState);
 }
 
 async function readCanvas(page) {
@@ -135,6 +117,26 @@ async function typeLine(page, text) {
   await page.keyboard.type(text, {delay: 2});
   await page.keyboard.press('Enter');
 }
+
+// Lets page download into a folder of its own; resolves to a function that waits (at most 10 s)
+// for the first PNG there: its bytes and name, or null.
+async function keepDownloads(page) {
+  const downloads = path.join(work, 'downloads');
+  fs.mkdirSync(downloads);
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  return async () => {
+    for (let i = 0; i < 100; ++i) {
+      await new Promise(resolve => setTimeout(resolve, 100));
+      const name = fs.readdirSync(downloads).find(f => f.endsWith('.png'));
+      if (name) return {name, bytes: fs.readFileSync(path.join(downloads, name))};
+    }
+    return null;
+  };
+}
+
+const allowClipboard = () => browser.defaultBrowserContext().overridePermissions(
+    'file://', ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
 
 // ---- The cases ----
 
@@ -155,10 +157,8 @@ const Matrices = [
 ];
 
 async function displays() {
-  const keys = [];
-  for (const [first, second] of Matrices) keys.push(`text ${first}\\r`, `text ${second}\\r`, 'text x');
-  keys.push('text 0 0 0 0\\r');
-  const native = replay('displays', keys);
+  const expected = replayDisplays('displays', typedMatrices(Matrices));
+  check(expected.length === Matrices.length, `the replay tool's displays: ${expected.length}`);
   const page = await openPage();
   for (let k = 0; k < Matrices.length; ++k) {
     await keyWait(page, 'text');
@@ -166,8 +166,8 @@ async function displays() {
     await typeLine(page, Matrices[k][1]);
     if (k > 0) await page.keyboard.type('h');
     await keyWait(page, 'graphics', k === 0 ? 30000 : 20000);
-    const expected = decodePng(fs.readFileSync(path.join(native, `display-${k + 1}.png`)));
-    samePixels(await readCanvas(page), expected, 0, 0, `display ${k + 1} (${Matrices[k].join(' / ')})`);
+    samePixels(await readCanvas(page), expected[k], 0, 0,
+               `display ${k + 1} (${Matrices[k].join(' / ')})`);
     await page.keyboard.type('x');
   }
   await keyWait(page, 'text');
@@ -225,15 +225,12 @@ async function prompts() {
         `second prompt in the mirror: "${rows[0]}" / "${rows[1]}"`);
 
   // Ctrl+V types the clipboard's text, a line end as Enter: the second row starts the display.
-  await browser.defaultBrowserContext().overridePermissions(
-      'file://', ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await allowClipboard();
   await page.evaluate(() => navigator.clipboard.writeText('-1 0.5\r\n'));
   await page.keyboard.down('Control');
   await page.keyboard.press('KeyV');
   await page.keyboard.up('Control');
-  await page.waitForFunction(
-      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
-      {timeout: 5000, polling: 'mutation'}).catch(() => fail('Ctrl+V did not type the second row'));
+  await displayShown(page, 5000).catch(() => fail('Ctrl+V did not type the second row'));
 
   // Whole steps on a large screen, halves on a phone; the canvas itself stays 640x480.
   for (const [width, height, shown] of [[1400, 1200, 1280], [1000, 800, 640], [639, 900, 320],
@@ -285,9 +282,7 @@ async function endings() {
   await keyWait(page, 'text');
   await typeLine(page, '1 2');
   await typeLine(page, '3 4');
-  await page.waitForFunction(
-      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
-      {timeout: 10000, polling: 'mutation'});
+  await displayShown(page);
   await page.click('#stop');
   end = await ended(page);
   check(end.status === '255', `Stop during the display: status ${end.status}`);
@@ -302,27 +297,20 @@ async function endings() {
 }
 
 async function save() {
-  const downloads = path.join(work, 'downloads');
-  fs.mkdirSync(downloads);
   const page = await openPage();
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  const downloaded = await keepDownloads(page);
   await keyWait(page, 'text');
   await typeLine(page, '1 2');
   await typeLine(page, '-1 0.5');
   await page.keyboard.type('h');
   await keyWait(page, 'graphics');
   await page.click('#save');
-  let name = null;
-  for (let i = 0; i < 100 && !name; ++i) {
-    await new Promise(resolve => setTimeout(resolve, 100));
-    name = fs.readdirSync(downloads).find(f => f.endsWith('.png'));
-  }
-  if (!check(name !== undefined && name !== null, 'Save picture downloads a PNG')) return;
+  const file = await downloaded();
+  if (!check(file !== null, 'Save picture downloads a PNG')) return;
+  const {name, bytes} = file;
   check(/^matrix-plane-\d{8}-\d{6}\.png$/.test(name), `named as PrintScreen names it: ${name}`);
-  const bytes = fs.readFileSync(path.join(downloads, name));
   samePixels(await readCanvas(page), decodePng(bytes), 0, 0, 'saved picture against the canvas');
-  const native = replay('save', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']);
+  const native = replay('save', typedMatrices(Example));
   check(bytes.equals(fs.readFileSync(path.join(native, 'display-1.png'))),
         'saved picture: the same bytes as the replay tool\'s display');
   // The keyboard still goes to the program after the click.
@@ -331,11 +319,10 @@ async function save() {
 }
 
 async function link() {
-  const native = replay('link', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']);
+  const [expected] = replayDisplays('link', typedMatrices(Example));
   let page = await openPage('#1,2,-1,0.5');
   await keyWait(page, 'graphics', 30000);
-  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
-             0, 0, 'display from the link #1,2,-1,0.5');
+  samePixels(await readCanvas(page), expected, 0, 0, 'display from the link #1,2,-1,0.5');
   check(await page.$eval('#note', e => e.textContent) === '', 'no note for a good link');
   await page.close();
 
@@ -469,8 +456,7 @@ const countTimedWaits = page => page.evaluate(() => {
 
 // A whole run on a tablet by touch and the on-screen keyboard alone, where the picture is 1x.
 async function touch() {
-  const native = replay('touch', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 1 0\\r',
-                                  'text 0 1\\r', 'text x', 'text 0 0 0 0\\r']);
+  const expected = replayDisplays('touch', typedMatrices([...Example, ['1 0', '0 1']]));
   const page = await openPage('', undefined, {device: 'iPad Mini'});
   await keyWait(page, 'text');
   check(await page.evaluate(() => document.body.dataset.scale) === '1', 'the tablet shows 1x');
@@ -509,8 +495,7 @@ async function touch() {
   // The first display, waited out: pixel for pixel the native one.
   await keyWait(page, 'graphics', 30000);
   const paced = await page.evaluate(() => window.timedWaits);
-  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
-             0, 0, 'display 1 by touch');
+  samePixels(await readCanvas(page), expected[0], 0, 0, 'display 1 by touch');
   await page.tap('#screen');
   await keyWait(page, 'text');
   check(await focused(page) === 'field', 'the field keeps the focus through the display');
@@ -520,9 +505,7 @@ async function touch() {
   await keyboard.enter();
   await keyboard.insert('0 1');
   await keyboard.enter();
-  await page.waitForFunction(
-      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
-      {timeout: 10000, polling: 'mutation'});
+  await displayShown(page);
   await countTimedWaits(page);
   await page.tap('#screen');
   await keyWait(page, 'graphics', 30000);
@@ -530,8 +513,7 @@ async function touch() {
   console.log(`timed waits: ${paced} paced, ${hurried} hurried`);
   check(paced > 50 && hurried <= 2,
         `a tap hurries the trace: ${hurried} timed waits after it (${paced} in a paced display)`);
-  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(native, 'display-2.png'))),
-             0, 0, 'display 2, hurried by a tap');
+  samePixels(await readCanvas(page), expected[1], 0, 0, 'display 2, hurried by a tap');
   await page.tap('#screen');
   await keyWait(page, 'text');
 
@@ -691,10 +673,8 @@ async function largeScreen() {
   check(shown.left === (shown.width - 640 * step) / 2 && shown.top === (shown.height - 480 * step) / 2 &&
             shown.background === 'rgb(0, 0, 0)' && shown.rendering === 'pixelated',
         `centred on black, pixelated: ${JSON.stringify(shown)}`);
-  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(
-                 replay('large', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']),
-                 'display-1.png'))),
-             0, 0, 'the display in full screen');
+  samePixels(await readCanvas(page), replayDisplays('large', typedMatrices(Example))[0], 0, 0,
+             'the display in full screen');
   await page.evaluate(() => document.exitFullscreen());
   await page.waitForFunction(() => !document.fullscreenElement &&
                                    document.getElementById('screen').getBoundingClientRect()
@@ -750,7 +730,7 @@ async function pageSize() {
 // Firefox before 113, Chromium before 80): the page's own base64 decoding and inflater start the
 // same program. Without WebAssembly the page says that it cannot run the program.
 async function oldBrowsers() {
-  const native = replay('old', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']);
+  const [expected] = replayDisplays('old', typedMatrices(Example));
   let page = await openPage('#1,2,-1,0.5', undefined, {before: () => {
     delete window.DecompressionStream;
     delete Uint8Array.fromBase64;
@@ -758,8 +738,7 @@ async function oldBrowsers() {
   await keyWait(page, 'graphics', 30000);
   check(await page.evaluate(() => !window.DecompressionStream && !Uint8Array.fromBase64),
         'the browser\'s inflater and base64 decoder were out of reach');
-  samePixels(await readCanvas(page), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
-             0, 0, 'display from the page\'s own inflater');
+  samePixels(await readCanvas(page), expected, 0, 0, 'display from the page\'s own inflater');
   await page.close();
 
   page = await openPage('', undefined, {before: () => { delete window.WebAssembly; }});
@@ -807,9 +786,7 @@ async function figures() {
   });
   await typeLine(page, '1 2');
   await typeLine(page, '-1 0.5');
-  await page.waitForFunction(
-      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
-      {timeout: 10000, polling: 'mutation'});
+  await displayShown(page);
   await new Promise(resolve => setTimeout(resolve, 1200));
   const tracing = await cpuShare(9.6);
   await keyWait(page, 'graphics', 30000);
@@ -857,12 +834,10 @@ async function served() {
   await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
   try {
     const base = `http://127.0.0.1:${server.address().port}/matrix-plane.html`;
-    const native = replay('served', ['text 1 2\\r', 'text -1 0.5\\r', 'text x', 'text 0 0 0 0\\r']);
+    const [expected] = replayDisplays('served', typedMatrices(Example));
     const page = await openPage('#1,2,-1,0.5', base);
     await keyWait(page, 'graphics', 30000);
-    samePixels(await readCanvas(page),
-               decodePng(fs.readFileSync(path.join(native, 'display-1.png'))), 0, 0,
-               'display from a web server');
+    samePixels(await readCanvas(page), expected, 0, 0, 'display from a web server');
   } finally {
     server.close();
   }
@@ -987,9 +962,7 @@ async function accessibility() {
     document.getElementById('screen').dispatchEvent(
         new ClipboardEvent('paste', {clipboardData: data, bubbles: true}));
   });
-  await page.waitForFunction(
-      () => document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
-      {timeout: 10000, polling: 'mutation'});
+  await displayShown(page);
   violations = await axeViolations(page);
   check(!violations.length, `axe during a display: ${violations.join('; ')}`);
   await keyWait(page, 'graphics', 30000);
@@ -1048,13 +1021,9 @@ async function accessibility() {
 
 // Copy picture puts Save picture's PNG on the clipboard; without a clipboard the note says so.
 async function copy() {
-  const downloads = path.join(work, 'downloads');
-  fs.mkdirSync(downloads);
-  await browser.defaultBrowserContext().overridePermissions(
-      'file://', ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await allowClipboard();
   const page = await openPage('#1,2,-1,0.5');
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  const downloaded = await keepDownloads(page);
   await keyWait(page, 'graphics', 30000);
   await page.click('#save');
   await page.click('#copy');
@@ -1074,14 +1043,10 @@ async function copy() {
     return null;
   });
   if (!check(copied !== null, 'the clipboard holds a PNG')) return;
-  let name = null;
-  for (let i = 0; i < 100 && !name; ++i) {
-    await new Promise(resolve => setTimeout(resolve, 100));
-    name = fs.readdirSync(downloads).find(f => f.endsWith('.png'));
-  }
-  if (!check(Boolean(name), 'Save picture downloads a PNG')) return;
+  const file = await downloaded();
+  if (!check(file !== null, 'Save picture downloads a PNG')) return;
   // The browser writes the clipboard's PNG itself, from the picture's pixels.
-  const saved = decodePng(fs.readFileSync(path.join(downloads, name)));
+  const saved = decodePng(file.bytes);
   const pasted = decodePng(Buffer.from(copied, 'base64'));
   check(pasted.width === saved.width && pasted.height === saved.height,
         `the copied picture is ${pasted.width}x${pasted.height}`);
@@ -1100,10 +1065,7 @@ async function copy() {
 // before; a malformed matrix as typed; Run again types the lesson again.
 async function lesson() {
   const matrices = [['1 0', '0 1'], ['0 -1', '1 0'], ['1 1', '0 1']];
-  const keys = [];
-  for (const [first, second] of matrices) keys.push(`text ${first}\\r`, `text ${second}\\r`, 'text x');
-  keys.push('text 0 0 0 0\\r');
-  const native = replay('lesson', keys);
+  const expected = replayDisplays('lesson', typedMatrices(matrices));
   // Each display hurried by a key once it shows (its final picture is the same).
   const hurried = async (page, note) => {
     await page.waitForFunction(
@@ -1116,9 +1078,7 @@ async function lesson() {
   let page = await openPage('#1,0,0,1;0,-1,1,0;1,1,0,1');
   for (let k = 0; k < matrices.length; ++k) {
     await hurried(page, `matrix ${k + 1} of 3`);
-    samePixels(await readCanvas(page),
-               decodePng(fs.readFileSync(path.join(native, `display-${k + 1}.png`))), 0, 0,
-               `the lesson's display ${k + 1}`);
+    samePixels(await readCanvas(page), expected[k], 0, 0, `the lesson's display ${k + 1}`);
     const note = await page.$eval('#note', e => e.textContent);
     check(note === `matrix ${k + 1} of 3`, `display ${k + 1}'s note: "${note}"`);
     await page.keyboard.type('x');
@@ -1158,10 +1118,7 @@ async function embedding() {
   const example = path.join(path.dirname(pagePath), 'embed-example.html');
   const page = await browser.newPage();
   await page.setViewport({width: 1400, height: 1000});
-  page.on('pageerror', error => pageErrors.push('page error: ' + error.message));
-  page.on('console', message => {
-    if (message.type() === 'error') pageErrors.push('console error: ' + message.text());
-  });
+  keepErrors(page, pageErrors);
   // Kept in the host page only: the messages it receives and the keys that reach it.
   await page.evaluateOnNewDocument(() => {
     if (window.top !== window) return;
@@ -1180,11 +1137,7 @@ async function embedding() {
   if (!check(frames.length === 3, `three frames: ${frames.length}`)) return;
 
   const inFrame = (k, fn, ...args) => frames[k].evaluate(fn, ...args);
-  const frameWait = (k, screen, timeout = 30000) => frames[k].waitForFunction(
-      want => document.body.dataset.wait === 'key' &&
-              (document.getElementById('mirror').firstChild.textContent === 'Graphics screen:') ===
-                  (want === 'graphics'),
-      {timeout, polling: 'mutation'}, screen);
+  const frameWait = (k, screen, timeout = 30000) => keyWait(frames[k], screen, timeout);
   const frameCanvas = async k => canvasFromPage(await inFrame(k, canvasInPage));
   const events = k => page.evaluate(
       frame => received.filter(m => m.frame === frame).map(m => m.event + (m.status ?? '')), k);
@@ -1194,11 +1147,9 @@ async function embedding() {
 
   const lesson = [['0 -1', '1 0'], ['1 1', '0 1'], ['1 0.5', '2 1']];
   for (let k = 0; k < 3; ++k) {
-    const [first, second] = lesson[k];
-    const native = replay(`frame-${k}`, [`text ${first}\\r`, `text ${second}\\r`, 'text x']);
+    const [expected] = replayDisplays(`frame-${k}`, typedMatrices([lesson[k]]));
     await frameWait(k, 'graphics');
-    samePixels(await frameCanvas(k), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
-               0, 0, `frame ${k + 1}'s display`);
+    samePixels(await frameCanvas(k), expected, 0, 0, `frame ${k + 1}'s display`);
     check(JSON.stringify(await events(k)) === JSON.stringify(['display', 'complete']),
           `frame ${k + 1} told the page: ${await events(k)}`);
   }
@@ -1239,9 +1190,8 @@ async function embedding() {
   await page.click('button[data-frame="1"][data-rows]');
   await waitEvents(1, 4);
   await frameWait(1, 'graphics');
-  const native = replay('typed', ['text 1 2\\r', 'text 0 1\\r', 'text x']);
-  samePixels(await frameCanvas(1), decodePng(fs.readFileSync(path.join(native, 'display-1.png'))),
-             0, 0, 'frame 2 after the page typed 1 2 / 0 1');
+  samePixels(await frameCanvas(1), replayDisplays('typed', typedMatrices([['1 2', '0 1']]))[0], 0,
+             0, 'frame 2 after the page typed 1 2 / 0 1');
   check(JSON.stringify(await events(1)) ===
             JSON.stringify(['display', 'complete', 'display', 'complete']),
         `frame 2 told the page: ${await events(1)}`);
@@ -1307,9 +1257,7 @@ async function embedMemory() {
     for (const element of await page.$$('iframe')) {
       const frame = await element.contentFrame();
       if (src.startsWith('matrix-plane')) {
-        await frame.waitForFunction(() => document.body.dataset.wait === 'key' &&
-            document.getElementById('mirror').firstChild.textContent === 'Graphics screen:',
-            {timeout: 30000});
+        await keyWait(frame, 'graphics', 30000);
         wasm.push(...await frame.evaluate(() => wasmMemories.map(m => m.buffer.byteLength)));
       } else {
         await frame.waitForFunction(() => document.readyState === 'complete', {timeout: 30000});

@@ -1,5 +1,6 @@
 // What the page's tests compare the canvas with: PNG files read back, and the native replay tool
-// and text rasteriser run on the same keys. Shared by page_test.mjs and engine_test.mjs.
+// and text rasteriser run on the same keys; and what they look at in the page. Shared by
+// page_test.mjs and engine_test.mjs.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -81,7 +82,30 @@ export function pixelDifferences(canvas, picture, x, y) {
   return differ === 0 ? null : `${differ} pixels differ, e.g. ${examples.join('; ')}`;
 }
 
-// Runs in the page: the canvas's pixels as base64 (JSON carries them from any browser).
+// ---- Run in the page ----
+
+// The text screen's rows as the mirror (the screen reader's copy) holds them.
+export const mirrorRows = () =>
+  [...document.getElementById('mirror').children].map(r => r.textContent);
+
+export const firstRowIs = text => document.getElementById('mirror').firstChild.textContent === text;
+
+// The program waits for a key on the given screen ('text' or 'graphics').
+export const waitsForKey = screen => document.body.dataset.wait === 'key' &&
+    (document.getElementById('mirror').firstChild.textContent === 'Graphics screen:') ===
+        (screen === 'graphics');
+
+export const hasEnded = () => document.body.dataset.state === 'ended';
+
+// What the page shows once the program ended.
+export const endState = () => ({
+  status: document.body.dataset.status,
+  text: document.getElementById('status').textContent,
+  output: document.getElementById('output').textContent,
+  again: !document.getElementById('ended').hidden,
+});
+
+// The canvas's pixels as base64 (JSON carries them from any browser).
 export function canvasInPage() {
   const canvas = document.getElementById('screen');
   const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
@@ -95,6 +119,13 @@ export const canvasFromPage = ({width, height, data}) =>
   ({width, height, rgba: Buffer.from(data, 'base64')});
 
 // ---- The native tools ----
+
+// The replay tool's keys for matrices ([first row, second row] each) typed at the prompts, each
+// display left by a key, then four zeros.
+export const typedMatrices = matrices => [
+  ...matrices.flatMap(([first, second]) => [`text ${first}\\r`, `text ${second}\\r`, 'text x']),
+  'text 0 0 0 0\\r',
+];
 
 // The replay tool and the text rasteriser's helper, writing into the folder work.
 export function nativeTools(replayTool, textHelper, work) {

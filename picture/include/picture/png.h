@@ -13,6 +13,7 @@
 std::vector<uint8_t> EncodePng(int width, int height, const uint8_t* indices,
                                const std::array<Rgb, 16>& palette);
 
-// EncodePng written to path; false when it could not be encoded or written.
+// EncodePng written to path, whole or not at all (WriteWholeFile, replacing what is there); false
+// when it could not be encoded or written.
 bool WritePng(const std::string& path, int width, int height, const uint8_t* indices,
               const std::array<Rgb, 16>& palette);
