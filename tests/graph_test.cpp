@@ -15,6 +15,7 @@
 #include "harness.h"
 #include "runtime/driver_file.h"
 #include "runtime/the_screen.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -45,18 +46,10 @@ class CountingDevice : public ScriptedDevice {
   int ModeChanges = 0, TextClears = 0;
 };
 
-// A directory of its own per test, removed afterwards.
-class TempDir {
+// A directory of its own per test, removed afterwards, with the driver files a test puts there.
+class TempDir : public TempFolder {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "graph_test_XXXXXX").string();
-    Path = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code error;
-    fs::permissions(Path, fs::perms::owner_all, fs::perm_options::add, error);
-    fs::remove_all(Path, error);
-  }
+  TempDir() : TempFolder("graph_test") {}
   void Write(const std::string& name, const std::vector<uint8_t>& bytes) const {
     fs::create_directories((Path / name).parent_path());
     std::ofstream(Path / name, std::ios::binary)
@@ -64,7 +57,6 @@ class TempDir {
                static_cast<std::streamsize>(bytes.size()));
   }
   void WriteDriver(const std::string& name) const { Write(name, BuildDriverFile(VgaDriverInfo())); }
-  fs::path Path;
 };
 
 std::string& Diagnostics() {

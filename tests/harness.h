@@ -48,6 +48,18 @@ inline std::string ScreenRow(int row) {
   return line;
 }
 
+// The program's two prompts, as it writes them.
+inline const std::string FirstPrompt = "Enter first row of matrix: ";
+inline const std::string SecondPrompt = "Enter 2nd row of matrix: ";
+
+// The entry labels of a display, in drawing order.
+inline std::vector<std::string> EntryLabels(const Screen& display) {
+  std::vector<std::string> texts;
+  for (std::size_t i = 0; i < 4 && i < display.Texts.size(); ++i)
+    texts.push_back(display.Texts[i].Text);
+  return texts;
+}
+
 struct ProgramRun {
   int Status = -1;
   bool Exhausted = false;        // the program waited for a key the script did not have

@@ -18,6 +18,7 @@
 #include "process/paths.h"
 #include "process/printable.h"
 #include "process/standard_streams.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -114,24 +115,14 @@ TEST(Paths, AbsoluteAsStdFilesystemMakesIt) {
 
 class WholeFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/matrix-plane-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
-  }
-  void TearDown() override {
-    fs::permissions(Dir, fs::perms::owner_all);
-    fs::remove_all(Dir);
-  }
-  static std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  void SetUp() override { ASSERT_FALSE(Dir.empty()); }
+  static std::string Read(const fs::path& path) { return ReadWholeFile(path); }
   // Only the files named, no temporary file left behind.
   std::size_t Entries() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(Dir), {}));
   }
-  fs::path Dir;
+  TempFolder Folder{"matrix-plane-files"};
+  const fs::path Dir = Folder.Path;
 };
 
 TEST_F(WholeFile, WritesAndReplaces) {

@@ -7,26 +7,16 @@
 
 namespace {
 
-const std::string First = "Enter first row of matrix: ";
-const std::string Second = "Enter 2nd row of matrix: ";
 // A screen row as ScreenRow gives it back, trailing blanks removed.
 const std::string SecondRow = "Enter 2nd row of matrix:";
-
-// The entry labels of a display, in drawing order.
-std::vector<std::string> Entries(const Screen& display) {
-  std::vector<std::string> texts;
-  for (std::size_t i = 0; i < 4 && i < display.Texts.size(); ++i)
-    texts.push_back(display.Texts[i].Text);
-  return texts;
-}
 
 TEST(ProgramTest, FourZerosAtTheFirstPromptEndAtOnce) {
   ProgramRun run = RunProgramWith([](ScriptedDevice& d) { d.AddText("0 0\r0 0\r"); });
   EXPECT_EQ(run.Status, 0);
   EXPECT_TRUE(run.Displays.empty());
   EXPECT_EQ(run.Output, "");
-  EXPECT_EQ(ScreenRow(0), First + "0 0");
-  EXPECT_EQ(ScreenRow(1), Second + "0 0");
+  EXPECT_EQ(ScreenRow(0), FirstPrompt + "0 0");
+  EXPECT_EQ(ScreenRow(1), SecondPrompt + "0 0");
   EXPECT_FALSE(TheScreen.Graphics);
 }
 
@@ -50,15 +40,15 @@ TEST(ProgramTest, FourNumbersOnTheFirstLineFillBothRows) {
   });
   EXPECT_EQ(run.Status, 0);
   ASSERT_EQ(run.Displays.size(), 1u);
-  EXPECT_EQ(Entries(run.Displays[0]), (std::vector<std::string>{"1.0", "2.0", "3.0", "4.0"}));
-  EXPECT_EQ(ScreenRow(0), First + "0 0 0 0");
+  EXPECT_EQ(EntryLabels(run.Displays[0]), (std::vector<std::string>{"1.0", "2.0", "3.0", "4.0"}));
+  EXPECT_EQ(ScreenRow(0), FirstPrompt + "0 0 0 0");
   EXPECT_EQ(ScreenRow(1), SecondRow);  // written, and the numbers came from the buffer
 }
 
 TEST(ProgramTest, ThirdNumberOnTheFirstLineIsTakenAndTheFourthAwaited) {
   ProgramRun run = RunProgramWith([](ScriptedDevice& d) { d.AddText("1 2 3\r"); });
   EXPECT_TRUE(run.Exhausted);
-  EXPECT_EQ(ScreenRow(0), First + "1 2 3");
+  EXPECT_EQ(ScreenRow(0), FirstPrompt + "1 2 3");
   EXPECT_EQ(ScreenRow(1), SecondRow);
 }
 
@@ -73,7 +63,7 @@ TEST(ProgramTest, LeftoversFeedTheNextMatrix) {
   });
   EXPECT_EQ(run.Status, 0);
   ASSERT_EQ(run.Displays.size(), 2u);
-  EXPECT_EQ(Entries(run.Displays[1]), (std::vector<std::string>{"5.0", "6.0", "7.0", "8.0"}));
+  EXPECT_EQ(EntryLabels(run.Displays[1]), (std::vector<std::string>{"5.0", "6.0", "7.0", "8.0"}));
 }
 
 TEST(ProgramTest, NumbersOnSeparateLinesAndEmptyLinesBetween) {
@@ -91,13 +81,13 @@ TEST(ProgramTest, NumbersOnSeparateLinesAndEmptyLinesBetween) {
       },
       options);
   EXPECT_EQ(run.Status, 0);
-  EXPECT_EQ(ScreenRow(0), First + "1");
+  EXPECT_EQ(ScreenRow(0), FirstPrompt + "1");
   EXPECT_EQ(ScreenRow(1), "");
   EXPECT_EQ(ScreenRow(2), "2");
-  EXPECT_EQ(ScreenRow(3), Second + "0");
+  EXPECT_EQ(ScreenRow(3), SecondPrompt + "0");
   EXPECT_EQ(ScreenRow(4), "0.001");
   // 0 0.001 is not all zero, so the program tried to show it.
-  EXPECT_EQ(ScreenRow(5), "Graphics initialisation failed." + First + "0 0 0 0");
+  EXPECT_EQ(ScreenRow(5), "Graphics initialisation failed." + FirstPrompt + "0 0 0 0");
 }
 
 // Which tokens are malformed is the number reader's (tests/number_reader_test.cpp); here, that a
@@ -107,9 +97,9 @@ TEST(ProgramTest, AMalformedTokenEndsWithRuntimeError106AtItsReadStatement) {
     std::string Keys, Output, Row0, Row1;
   };
   const Case cases[] = {
-      {"abc 5\r", "Runtime error 106 at 0000:0064.\n", First + "abc 5", ""},
-      {"\xe9\r", "Runtime error 106 at 0000:0064.\n", First + "\xe9", ""},
-      {"1 2 3 1,5\r", "Runtime error 106 at 0000:00BA.\n", First + "1 2 3 1,5", SecondRow},
+      {"abc 5\r", "Runtime error 106 at 0000:0064.\n", FirstPrompt + "abc 5", ""},
+      {"\xe9\r", "Runtime error 106 at 0000:0064.\n", FirstPrompt + "\xe9", ""},
+      {"1 2 3 1,5\r", "Runtime error 106 at 0000:00BA.\n", FirstPrompt + "1 2 3 1,5", SecondRow},
   };
   for (const Case& c : cases) {
     ProgramRun run = RunProgramWith([&](ScriptedDevice& d) { d.AddText(c.Keys); });
@@ -148,7 +138,7 @@ TEST(ProgramTest, WithoutGraphicsTheNextPromptFollowsTheMessage) {
     EXPECT_EQ(run.Status, 0);
     EXPECT_TRUE(run.Displays.empty());
     EXPECT_EQ(ScreenRow(1) + ScreenRow(2),
-              Second + "Graphics initialisation failed." + First + "0 0 0 0");
+              SecondPrompt + "Graphics initialisation failed." + FirstPrompt + "0 0 0 0");
   }
 }
 
@@ -158,7 +148,7 @@ TEST(ProgramTest, BreakAtAPromptEndsWith255) {
     d.AddBreak();
   });
   EXPECT_EQ(run.Status, 255);
-  EXPECT_EQ(ScreenRow(0), First + "1 ^C");
+  EXPECT_EQ(ScreenRow(0), FirstPrompt + "1 ^C");
 }
 
 TEST(ProgramTest, BreakDuringTheDisplayEndsAtTheFinalKeyWithGraphicsStillOn) {
@@ -183,7 +173,7 @@ TEST(ProgramTest, ADisplayTakesAboutElevenSecondsAndReturnsToTheBlankedPrompt) {
   EXPECT_GE(run.VirtualMs, 10900);
   EXPECT_LE(run.VirtualMs, 11100);
   // Text mode again: the screen was blanked, the prompt at the top.
-  EXPECT_EQ(ScreenRow(0), First + "0 0 0 0");
+  EXPECT_EQ(ScreenRow(0), FirstPrompt + "0 0 0 0");
   EXPECT_EQ(ScreenRow(1), SecondRow);
 }
 

@@ -14,6 +14,7 @@
 #include "replay/command_line.h"
 #include "replay/keys_file.h"
 #include "replay/outputs.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -262,20 +263,13 @@ TEST(KeysFileLine, EventsTimesAndFaults) {
 
 class ReplayFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/matrix-plane-replay-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(Dir); }
+  void SetUp() override { ASSERT_FALSE(Dir.empty()); }
   void Write(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
   }
-  static std::string Read(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  fs::path Dir;
+  static std::string Read(const fs::path& file) { return ReadWholeFile(file); }
+  TempFolder Folder{"matrix-plane-replay"};
+  const fs::path Dir = Folder.Path;
 };
 
 TEST_F(ReplayFiles, KeysFileLinesInOrderWithTheirNumbersInFaults) {

@@ -10,16 +10,6 @@
 
 namespace {
 
-const std::string First = "Enter first row of matrix: ";
-const std::string Second = "Enter 2nd row of matrix: ";
-
-std::vector<std::string> Entries(const Screen& display) {
-  std::vector<std::string> texts;
-  for (std::size_t i = 0; i < 4 && i < display.Texts.size(); ++i)
-    texts.push_back(display.Texts[i].Text);
-  return texts;
-}
-
 class TypedMatrices : public ::testing::Test {
  protected:
   void TearDown() override { TypeAtLineStarts({}); }
@@ -41,9 +31,9 @@ TEST_F(TypedMatrices, EachWaitsForTheFinalKeyOfTheDisplayBefore) {
   });
   EXPECT_EQ(run.Status, 0);
   ASSERT_EQ(run.Displays.size(), 2u);
-  EXPECT_EQ(Entries(run.Displays[0]), (std::vector<std::string>{"1.0", "2.0", "-1.0", "0.5"}));
-  EXPECT_EQ(Entries(run.Displays[1]), (std::vector<std::string>{"0.0", "1.0", "-1.0", "0.0"}));
-  EXPECT_EQ(ScreenRow(0), First + "0 0 0 0");
+  EXPECT_EQ(EntryLabels(run.Displays[0]), (std::vector<std::string>{"1.0", "2.0", "-1.0", "0.5"}));
+  EXPECT_EQ(EntryLabels(run.Displays[1]), (std::vector<std::string>{"0.0", "1.0", "-1.0", "0.0"}));
+  EXPECT_EQ(ScreenRow(0), FirstPrompt + "0 0 0 0");
   EXPECT_EQ(told, (std::vector<std::string>{"0 text", "1 text"}));
 
   // Without a key after the first display the program waits there: the next matrix is no key.
@@ -60,10 +50,10 @@ TEST_F(TypedMatrices, WithoutGraphicsEachIsTypedAtTheNextPrompt) {
   options.NoAdapter = true;
   ProgramRun run = RunProgramWith([](ScriptedDevice&) {}, options);
   EXPECT_TRUE(run.Exhausted);  // at the third prompt, for the user
-  EXPECT_EQ(ScreenRow(0), First + "1 2");
-  EXPECT_EQ(ScreenRow(1), Second + "-1 0.5");
-  EXPECT_EQ(ScreenRow(2), "Graphics initialisation failed." + First + "0 1");
-  EXPECT_EQ(ScreenRow(3), Second + "-1 0");
+  EXPECT_EQ(ScreenRow(0), FirstPrompt + "1 2");
+  EXPECT_EQ(ScreenRow(1), SecondPrompt + "-1 0.5");
+  EXPECT_EQ(ScreenRow(2), "Graphics initialisation failed." + FirstPrompt + "0 1");
+  EXPECT_EQ(ScreenRow(3), SecondPrompt + "-1 0");
   EXPECT_EQ(ScreenRow(4), "Graphics initialisation failed.Enter first row of matrix:");
 }
 
@@ -79,14 +69,14 @@ TEST_F(TypedMatrices, TheyEndTheProgramAsTypedMatricesWould) {
        {"1 x\r2 3\r", "1 0\r0 1\r"},
        106,
        "Runtime error 106 at 0000:0064.\n",
-       First + "1 x"},
-      {"four zeros first", {"0 0\r0 0\r", "1 0\r0 1\r"}, 0, "", First + "0 0"},
+       FirstPrompt + "1 x"},
+      {"four zeros first", {"0 0\r0 0\r", "1 0\r0 1\r"}, 0, "", FirstPrompt + "0 0"},
       // Keys typed by hand at the display stay in front of the next matrix's.
       {"a key left over from the display",
        {"1 0\r0 1\r", "2 3\r4 5\r"},
        106,
        "Runtime error 106 at 0000:0064.\n",
-       First + "z2 3"},
+       FirstPrompt + "z2 3"},
   };
   for (const Case& c : cases) {
     TypeAtLineStarts(c.Texts);

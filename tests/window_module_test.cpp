@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "temp_folder.h"
 #include "window/interface.h"
 #include "window/module_file.h"
 
@@ -61,18 +62,12 @@ class WindowModuleFile : public ::testing::Test {
     const fs::path built =
         fs::path(MATRIX_PLANE_BUILD_DIR) / "lib/matrix-plane/matrix-plane-window.so";
     if (!fs::exists(built)) GTEST_SKIP() << "this build has no window module";
-    std::ifstream in(built, std::ios::binary);
-    Module.assign(std::istreambuf_iterator<char>(in), {});
-    char pattern[] = "/tmp/matrix-plane-module-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    Dir = pattern;
+    Module = ReadWholeFile(built);
+    ASSERT_FALSE(Dir.empty());
     Folder = Dir / "lib";
     fs::create_directory(Folder);
     fs::permissions(Folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec);
-  }
-  void TearDown() override {
-    if (!Dir.empty()) fs::remove_all(Dir);
   }
   // The module's bytes, changed by edit, as Folder/matrix-plane-window.so; its check's problem.
   std::string Check(const std::function<void(std::string&)>& edit = nullptr) {
@@ -91,7 +86,9 @@ class WindowModuleFile : public ::testing::Test {
     return file.Problem;
   }
   std::string Module;
-  fs::path Dir, Folder;
+  TempFolder Temp{"matrix-plane-module"};
+  const fs::path Dir = Temp.Path;
+  fs::path Folder;
 };
 
 TEST_F(WindowModuleFile, TheModuleAsBuiltIsTaken) {

@@ -55,7 +55,8 @@ double TypedDecimal(uint64_t& state) {
 double AnyDouble(uint64_t& state) {
   for (;;) {
     const uint64_t bits = Next(state);
-    const DoubleBits d{(bits >> 63) != 0, static_cast<int>(bits >> 52 & 0x7FF), bits};
+    const DoubleBits d{(bits >> 63) != 0,
+                       static_cast<int>(bits >> DoubleFractionBits & DoubleMaxExponent), bits};
     if (d.Exponent != DoubleMaxExponent) return EncodeDouble(d);
   }
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "process/arguments.h"
 #include "process/printable.h"
 
 // Set by the build, from the project's version.
@@ -14,25 +15,6 @@ namespace {
 constexpr std::string_view Synopsis =
     "Usage: matrix-plane [--window | --terminal] [--matrix \"A B C D\"]...\n"
     "       matrix-plane --help | --version\n";
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// The words of argument, split at blanks.
-std::vector<std::string> Words(std::string_view argument) {
-  std::vector<std::string> words;
-  for (std::size_t at = 0; at < argument.size();) {
-    if (IsBlank(argument[at])) {
-      ++at;
-      continue;
-    }
-    const std::size_t start = at;
-    while (at < argument.size() && !IsBlank(argument[at])) ++at;
-    words.emplace_back(argument.substr(start, at - start));
-  }
-  return words;
-}
 
 CommandLine Wrong(std::string problem) {
   CommandLine line;
@@ -59,7 +41,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     } else if (option == "--matrix") {
       if (i + 1 == argc) return Wrong("--matrix needs the four entries, \"A B C D\"");
       const std::string_view argument = argv[++i];
-      const std::vector<std::string> words = Words(argument);
+      const std::vector<std::string> words = BlankSeparatedWords(argument);
       if (words.size() != 4)
         return Wrong("--matrix takes the four entries in one argument, \"A B C D\", not '" +
                      Printable(argument) + "'");

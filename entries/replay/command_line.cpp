@@ -1,11 +1,13 @@
 #include "replay/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
 #include "numeric/digits.h"
 #include "picture/gif.h"
+#include "process/arguments.h"
 #include "process/printable.h"
 
 // Set by the build, from the project's version.
@@ -22,7 +24,6 @@ constexpr std::string_view Synopsis =
     "       matrix-plane-replay --help | --version\n";
 
 constexpr int MaxHoldSeconds = 60;
-constexpr const char* Blanks = " \t\n\v\f\r";
 
 // HH:MM:SS.CC, exactly two digits in each field.
 std::optional<int32_t> ParseTimeOfDay(std::string_view text) {
@@ -77,15 +78,10 @@ std::optional<int> ParseHoldCs(std::string_view text) {
 // The four entries of --matrix, as typed (words between white space); false for anything but
 // four words.
 bool MatrixEntries(const std::string& argument, std::array<std::string, 4>& entries) {
-  std::size_t count = 0;
-  for (std::size_t at = argument.find_first_not_of(Blanks); at != std::string::npos;
-       at = argument.find_first_not_of(Blanks, at)) {
-    const std::size_t end = argument.find_first_of(Blanks, at);
-    if (count == entries.size()) return false;
-    entries[count++] = argument.substr(at, end == std::string::npos ? end : end - at);
-    at = end;
-  }
-  return count == entries.size();
+  const std::vector<std::string> words = BlankSeparatedWords(argument);
+  if (words.size() != entries.size()) return false;
+  std::copy(words.begin(), words.end(), entries.begin());
+  return true;
 }
 
 ReplayOptions Refused(std::string problem) {

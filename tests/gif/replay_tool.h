@@ -11,20 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "temp_folder.h"
+
 #ifndef MATRIX_PLANE_BUILD_DIR
 #define MATRIX_PLANE_BUILD_DIR "."
 #endif
 
-struct TempDir {
-  std::filesystem::path Path;
-  TempDir() {
-    std::string name =
-        (std::filesystem::temp_directory_path() / "matrix-plane-gif-XXXXXX").string();
-    Path = mkdtemp(name.data());
-  }
+struct TempDir : TempFolder {
+  TempDir() : TempFolder("matrix-plane-gif") {}
   ~TempDir() {
     std::error_code ignored;
-    std::filesystem::remove_all(Path, ignored);
     std::filesystem::remove(Path.string() + ".log", ignored);  // the tool's output, for --out Path
   }
 };
@@ -58,11 +54,6 @@ inline int ShellStatus(const std::string& command) {
 inline int Replay(const std::vector<std::string>& args, const std::filesystem::path& out) {
   return ShellStatus(ReplayCommand(args) + " --out " + Quote(out.string()) + " >" +
                      Quote(out.string() + ".log") + " 2>&1");
-}
-
-inline std::string ReadText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline void WriteKeys(const std::filesystem::path& file, const std::vector<std::string>& lines) {

@@ -30,16 +30,16 @@ TEST(ReplayTool, HelpAndVersionGoToStandardOutput) {
   TempDir dir;
   const fs::path out = dir.Path / "out", err = dir.Path / "err";
   ASSERT_EQ(ShellStatus(ReplayCommand({"--help"}) + " >" + Quote(out) + " 2>" + Quote(err)), 0);
-  EXPECT_EQ(ReadText(out).rfind("usage: matrix-plane-replay", 0), 0u) << ReadText(out);
-  EXPECT_NE(ReadText(out).find("--hold SECONDS"), std::string::npos);
-  EXPECT_EQ(ReadText(err), "");
+  EXPECT_EQ(ReadWholeFile(out).rfind("usage: matrix-plane-replay", 0), 0u) << ReadWholeFile(out);
+  EXPECT_NE(ReadWholeFile(out).find("--hold SECONDS"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(err), "");
   ASSERT_EQ(ShellStatus(ReplayCommand({"--version"}) + " >" + Quote(out) + " 2>" + Quote(err)), 0);
-  EXPECT_EQ(ReadText(out), "matrix-plane-replay " MATRIX_PLANE_VERSION "\n");
+  EXPECT_EQ(ReadWholeFile(out), "matrix-plane-replay " MATRIX_PLANE_VERSION "\n");
   if (fs::exists("/dev/full")) {
     // A full disk is a failure, as for any tool whose work is its standard output.
     for (const char* option : {"--help", "--version"}) {
       EXPECT_EQ(ShellStatus(ReplayCommand({option}) + " >/dev/full 2>" + Quote(err)), 2) << option;
-      EXPECT_EQ(ReadText(err), "matrix-plane-replay: write error: No space left on device\n")
+      EXPECT_EQ(ReadWholeFile(err), "matrix-plane-replay: write error: No space left on device\n")
           << option;
     }
   }
@@ -54,7 +54,7 @@ TEST(ReplayTool, AnOutputThatCannotBeWrittenIsNotLeftHalfWritten) {
       ShellStatus("trap '' XFSZ; ulimit -f 2; " + ReplayCommand(args) + " --out " +
                   Quote(limited.Path) + " >" + Quote(limited.Path.string() + ".log") + " 2>&1");
   EXPECT_EQ(status, 3);
-  const std::string log = ReadText(limited.Path.string() + ".log");
+  const std::string log = ReadWholeFile(limited.Path.string() + ".log");
   EXPECT_NE(log.find("matrix-plane-replay: cannot write " +
                      (limited.Path / "display-1.png").string() + ": File too large"),
             std::string::npos)
@@ -63,7 +63,7 @@ TEST(ReplayTool, AnOutputThatCannotBeWrittenIsNotLeftHalfWritten) {
   EXPECT_FALSE(fs::exists(limited.Path / "display-1.gif"));
   // What is there is whole, and no temporary file stays.
   for (const std::string& name : Files(limited.Path))
-    EXPECT_EQ(ReadText(limited.Path / name), ReadText(whole.Path / name)) << name;
+    EXPECT_EQ(ReadWholeFile(limited.Path / name), ReadWholeFile(whole.Path / name)) << name;
   EXPECT_TRUE(fs::exists(limited.Path / "screen.txt"));
 }
 
@@ -73,7 +73,7 @@ TEST(ReplayTool, AnOutputFolderThatCannotBeMadeIsAnOutputFailure) {
   const fs::path out = dir.Path / "file" / "out", log = dir.Path / "log";
   EXPECT_EQ(
       ShellStatus(ReplayCommand({"--matrix", "1 2 -1 0.5", "--out", out}) + " 2>" + Quote(log)), 3);
-  EXPECT_EQ(ReadText(log),
+  EXPECT_EQ(ReadWholeFile(log),
             "matrix-plane-replay: cannot create " + out.string() + ": Not a directory\n");
 }
 
@@ -84,14 +84,14 @@ TEST(ReplayTool, AnEarlierRunIsRefusedOrWithForceReplacedWhole) {
       Replay({"--matrix", "1 2 -1 0.5", "--matrix", "2 0 0 2", "--matrix", "0 1 -1 0", "--gif"},
              out),
       0);
-  const std::string third = ReadText(out / "display-3.png");
+  const std::string third = ReadWholeFile(out / "display-3.png");
   ASSERT_FALSE(third.empty());
   WriteKeys(out / "notes.txt", {"mine"});
 
   EXPECT_EQ(Replay({"--matrix", "1 0 0 1"}, out), 2);
-  EXPECT_NE(ReadText(out.string() + ".log").find("holds the outputs of an earlier run"),
+  EXPECT_NE(ReadWholeFile(out.string() + ".log").find("holds the outputs of an earlier run"),
             std::string::npos);
-  EXPECT_EQ(ReadText(out / "display-3.png"), third) << "nothing touched";
+  EXPECT_EQ(ReadWholeFile(out / "display-3.png"), third) << "nothing touched";
 
   ASSERT_EQ(Replay({"--matrix", "1 0 0 1", "--force"}, out), 0);
   EXPECT_EQ(Files(out), (std::set<std::string>{"calls.log", "display-1.png", "display-1.txt",
@@ -107,10 +107,10 @@ TEST(ReplayTool, ASymbolicLinkInTheFolderIsReplacedNotFollowed) {
   fs::create_symlink(outside, out / "screen.txt");
   EXPECT_EQ(Replay({"--matrix", "1 0 0 1"}, out), 2) << "an output's name is taken";
   ASSERT_EQ(Replay({"--matrix", "1 0 0 1", "--force"}, out), 0);
-  EXPECT_EQ(ReadText(outside), "keep me\n");
+  EXPECT_EQ(ReadWholeFile(outside), "keep me\n");
   EXPECT_FALSE(fs::is_symlink(out / "screen.txt"));
-  EXPECT_NE(ReadText(out / "screen.txt").find("Enter first row of matrix"), std::string::npos)
-      << ReadText(out / "screen.txt");
+  EXPECT_NE(ReadWholeFile(out / "screen.txt").find("Enter first row of matrix"), std::string::npos)
+      << ReadWholeFile(out / "screen.txt");
 }
 
 struct KeysFault {
@@ -141,7 +141,7 @@ TEST(ReplayTool, AWrongKeysFileEndsWithStatus2BeforeAnythingIsWritten) {
     std::ofstream(keys, std::ios::binary) << c.Keys;
     const fs::path out = dir.Path / "out";
     EXPECT_EQ(Replay({"--keys", c.File.empty() ? keys : c.File}, out), 2) << c.Name;
-    const std::string log = ReadText(out.string() + ".log");
+    const std::string log = ReadWholeFile(out.string() + ".log");
     EXPECT_EQ(log, c.Says + "\n") << c.Name;
     EXPECT_FALSE(fs::exists(out / "screen.txt")) << c.Name;
     fs::remove_all(out);
@@ -153,11 +153,11 @@ TEST(ReplayTool, AMalformedMatrixSaysWhichDisplayEndedAndWhereItsLineWent) {
   const fs::path out = dir.Path / "out";
   EXPECT_EQ(Replay({"--matrix", "1 0 0 1", "--matrix", "1 x 3 4", "--matrix", "2 0 0 2"}, out),
             106);
-  EXPECT_EQ(ReadText(out.string() + ".log"),
+  EXPECT_EQ(ReadWholeFile(out.string() + ".log"),
             "matrix-plane-replay: display 2 (--matrix \"1 x 3 4\") ended the program with a "
             "run-time error (status 106); its line went to " +
                 (out / "stdout.txt").string() + "\n");
-  EXPECT_EQ(ReadText(out / "stdout.txt").rfind("Runtime error 106 at ", 0), 0u);
+  EXPECT_EQ(ReadWholeFile(out / "stdout.txt").rfind("Runtime error 106 at ", 0), 0u);
   EXPECT_TRUE(fs::exists(out / "display-1.png"));
   EXPECT_FALSE(fs::exists(out / "display-2.png"));
 }
@@ -171,8 +171,8 @@ TEST(ReplayTool, EachFinishedDisplayHasItsDescriptionBesideIt) {
              "text x", "text 2 0\\r", "text 0 2\\r", "@25 break"});
   const fs::path out = dir.Path / "out";
   ASSERT_EQ(Replay({"--keys", (dir.Path / "keys").string()}, out), 255);
-  EXPECT_EQ(ReadText(out / "display-1.txt"), LongDescription(13, -0.25, 10, 0.5) + "\n");
-  EXPECT_EQ(ReadText(out / "display-2.txt"), LongDescription(0, -1, 1, 0) + "\n");
+  EXPECT_EQ(ReadWholeFile(out / "display-1.txt"), LongDescription(13, -0.25, 10, 0.5) + "\n");
+  EXPECT_EQ(ReadWholeFile(out / "display-2.txt"), LongDescription(0, -1, 1, 0) + "\n");
   EXPECT_TRUE(fs::exists(out / "display-2.png"));
   EXPECT_FALSE(fs::exists(out / "display-3.txt")) << "left by Ctrl-Break during its trace";
   EXPECT_FALSE(fs::exists(out / "display-3.png"));
@@ -262,7 +262,7 @@ TEST(ReplayGifHold, TheFinishedPictureStaysAsAsked) {
       args.insert(args.end(), {"--keys", (dir.Path / "keys").string()});
     }
     const fs::path out = dir.Path / "out";
-    ASSERT_EQ(Replay(args, out), 0) << c.Name << ": " << ReadText(out.string() + ".log");
+    ASSERT_EQ(Replay(args, out), 0) << c.Name << ": " << ReadWholeFile(out.string() + ".log");
     const DecodedGif gif = DecodeGif(ReadBytes((out / "display-1.gif").string()));
     ASSERT_TRUE(gif.Valid) << c.Name << ": " << gif.Error;
     EXPECT_EQ(gif.Repeats, c.Repeats) << c.Name;
