@@ -3,15 +3,9 @@
 #include <cstddef>
 
 #include "device/utf8.h"
+#include "numeric/digits.h"
 
 namespace {
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // %XX escapes decoded, as decodeURIComponent does: a stray '%' or bytes that are not UTF-8 make
 // the whole fragment unreadable.
@@ -22,8 +16,8 @@ std::optional<std::string> Unescaped(std::string_view text) {
       out += text[i];
       continue;
     }
-    const int high = i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
-    const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+    const int high = i + 2 < text.size() ? DigitValue(text[i + 1], 16) : -1;
+    const int low = high >= 0 ? DigitValue(text[i + 2], 16) : -1;
     if (low < 0) return std::nullopt;
     out += static_cast<char>(high * 16 + low);
     i += 2;

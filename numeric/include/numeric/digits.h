@@ -1,5 +1,5 @@
 // The value of one digit in a base up to 16, for everything that reads numbers from text (the
-// conversion of the program's numbers, the replay tool's keys file).
+// conversion of the program's numbers, the replay tool's keys file, a link's percent escapes).
 #pragma once
 
 // c's value as a digit of base (both cases for the letters); -1 when it is not one.
