@@ -13,6 +13,7 @@
 
 #include "canvas/canvas.h"
 #include "picture/text_raster.h"
+#include "shown_picture.h"
 
 // Thrown when the program waits without limit and the script has nothing more to do, and when
 // the page waits for Run again more times than the script presses it.
@@ -80,20 +81,7 @@ class FakePage {
   // How many pixels of the canvas differ from screen as the device shows it: the graphics frame,
   // or the text screen as RasterText draws it, in the middle of the canvas, colour 0 around it.
   int PixelsNotShowing(const Screen& screen) const {
-    std::vector<uint8_t> textFrame;
-    const ShownPicture shown = PictureToShow(screen, textFrame);
-    const int left = (Width - shown.Width) / 2, top = (Height - shown.Height) / 2;
-    int wrong = 0;
-    for (int y = 0; y < Height; ++y)
-      for (int x = 0; x < Width; ++x) {
-        const bool inside =
-            x >= left && x < left + shown.Width && y >= top && y < top + shown.Height;
-        const uint8_t index =
-            inside ? shown.Pixels[static_cast<std::size_t>((y - top) * shown.Width + x - left)] : 0;
-        const Rgb& want = (*shown.Palette)[index & 15];
-        wrong += Pixel(x, y) != static_cast<uint32_t>(want.R << 16 | want.G << 8 | want.B);
-      }
-    return wrong;
+    return ::PixelsNotShowing(screen, Width, Height, [this](int x, int y) { return Pixel(x, y); });
   }
 
  private:

@@ -22,7 +22,7 @@
 #include "device/device.h"
 #include "device/palette.h"
 #include "device/screen.h"
-#include "picture/text_raster.h"
+#include "shown_picture.h"
 
 class ContractSubject {
  public:
@@ -38,28 +38,11 @@ class ContractSubject {
 };
 
 // Shows for a device whose picture area is 640x480 pixels: the graphics frame fills it, the text
-// screen (640x400) is 40 rows down. colour(x, y) is the area's pixel as 0xRRGGBB; "" when every
-// pixel is as screen has it, else how many differ.
+// screen (640x400) is 40 rows down between bars. colour(x, y) is the area's pixel as 0xRRGGBB; ""
+// when every pixel is as screen has it, else how many differ.
 template <typename Colour>
-std::string PictureAreaDiffers(const Screen& screen, Colour colour) {
-  std::vector<uint8_t> text;
-  const uint8_t* frame = screen.Pixels.data();
-  const std::array<Rgb, 16>* palette = &screen.Palette;
-  int width = screen.Width, height = screen.Height, top = 0;
-  if (!screen.Graphics) {
-    RasterText(screen, text);
-    frame = text.data();
-    palette = &StandardPalette;
-    width = TextFrameWidth;
-    height = TextFrameHeight;
-    top = 40;
-  }
-  int wrong = 0;
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const Rgb& want = (*palette)[frame[static_cast<std::size_t>(y * width + x)] & 15];
-      wrong += colour(x, y + top) != static_cast<uint32_t>(want.R << 16 | want.G << 8 | want.B);
-    }
+std::string PictureAreaDiffers(const Screen& screen, const Colour& colour) {
+  const int wrong = PixelsNotShowing(screen, 640, 480, colour);
   return wrong == 0 ? "" : std::to_string(wrong) + " pixels differ";
 }
 
